@@ -1,0 +1,6 @@
+#include "Velmora/Memory/Object.h"
+
+namespace Velmora
+{
+Object::~Object() {}
+} // namespace Velmora
