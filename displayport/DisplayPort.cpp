@@ -31,8 +31,8 @@ static_assert(MapFlags == 0xA001, "the 3D core's driver expects locked, pre-faul
 // Fills the layer record for the given frame buffer and shows it.
 void ProgramLayer(std::uint32_t address)
 {
-    const std::int32_t layer[11] = {0, static_cast<std::int32_t>(address), 0, 0, WindowWidth, WindowHeight, 2, 4096,
-                                    1, 0, 1};
+    const std::int32_t layer[11] = {
+        0, static_cast<std::int32_t>(address), 0, 0, WindowWidth, WindowHeight, 2, 4096, 1, 0, 1};
     for (int i = 0; i < 11; ++i)
     {
         rgbset[i] = layer[i];
@@ -53,7 +53,8 @@ void SendRotation()
 
 void* MapOrNull(void* hint, std::size_t length, int fd, std::uint32_t offset)
 {
-    void* address = GetSystemCalls().Mmap(hint, length, MapProtection, MapFlags, fd, static_cast<off_t>(offset));
+    void* address =
+        GetSystemCalls().Mmap(hint, length, MapProtection, MapFlags, fd, static_cast<off_t>(offset));
     return address == MAP_FAILED ? nullptr : address;
 }
 
@@ -79,7 +80,7 @@ void CloseDevice(int& fd)
 
 using namespace DisplayPort;
 
-extern "C" {
+// C linkage comes from the declarations in DisplayPort.h.
 
 int GLESOAL_Initalize(uintptr_t* memoryInfo)
 {
@@ -174,9 +175,7 @@ void GLESOAL_Finalize(void)
     // /dev/ga3d stays open: the 3D core's driver keeps its state for the process.
 }
 
-void GLESOAL_SetWindow(void* window)
-{
-}
+void GLESOAL_SetWindow(void* window) {}
 
 void GLESOAL_GetWindowSize(int* width, int* height)
 {
@@ -235,9 +234,7 @@ void GLESOAL_WaitForDisplayAddressPatched(void)
     }
 }
 
-void OS_InitFakeOS(void)
-{
-}
+void OS_InitFakeOS(void) {}
 
 void OS_GetWindowSize(void* window, int* width, int* height)
 {
@@ -260,5 +257,4 @@ uint32_t OS_GetTickCount(void)
 void* OS_CreateWindow(void)
 {
     return std::malloc(16384);
-}
 }

@@ -5,10 +5,10 @@
 // engine calls them.
 #include <stdint.h>
 
-#define DISPLAYPORT_EXPORT __attribute__((visibility("default")))
-
 #ifdef __cplusplus
-extern "C" {
+#define DISPLAYPORT_EXPORT extern "C" __attribute__((visibility("default")))
+#else
+#define DISPLAYPORT_EXPORT __attribute__((visibility("default")))
 #endif
 
 // The memory description GLESOAL_Initalize fills: seven words, one pointer wide
@@ -49,7 +49,3 @@ DISPLAYPORT_EXPORT void OS_Sleep(unsigned int milliseconds);
 DISPLAYPORT_EXPORT uint32_t OS_GetTickCount(void);
 // A 16384-byte native window block from malloc; the caller frees it.
 DISPLAYPORT_EXPORT void* OS_CreateWindow(void);
-
-#ifdef __cplusplus
-}
-#endif

@@ -30,7 +30,8 @@ void RealExit(int status)
     std::exit(status);
 }
 
-const SystemCalls s_Default = {RealOpen, ::close, RealIoctl, ::mmap, ::munmap, ::usleep, RealGetTimeOfDay, RealExit};
+const SystemCalls s_Default = {RealOpen, ::close,  RealIoctl,        ::mmap,
+                               ::munmap, ::usleep, RealGetTimeOfDay, RealExit};
 SystemCalls s_Current = s_Default;
 } // namespace
 

@@ -112,8 +112,8 @@ void* FakeAddress(int index)
 void* SimMmap(void* hint, std::size_t length, int protection, int flags, int fd, off_t offset)
 {
     s_Sim->log.push_back("mmap " + Hex(reinterpret_cast<std::uintptr_t>(hint)) + " " + Hex(length) + " " +
-                         Hex(static_cast<unsigned>(protection)) + " " + Hex(static_cast<unsigned>(flags)) + " " +
-                         std::to_string(fd) + " " + Hex(static_cast<unsigned long long>(offset)));
+                         Hex(static_cast<unsigned>(protection)) + " " + Hex(static_cast<unsigned>(flags)) +
+                         " " + std::to_string(fd) + " " + Hex(static_cast<unsigned long long>(offset)));
     const int index = s_Sim->mmapCount++;
     if (index == s_Sim->failMmap)
     {
@@ -240,7 +240,7 @@ protected:
     }
 
     // Runs a call that may end the process; returns the exit status, or 1000 when it returned.
-    template <typename F>
+    template<typename F>
     int StatusOf(F call)
     {
         try
@@ -290,9 +290,13 @@ TEST_F(DisplayPortTest, InitalizeOpensRotatesMapsAndFillsTheDescription)
     ASSERT_EQ(1u, m_Sim.requests.size());
     EXPECT_EQ(6, m_Sim.requests[0].payload[0]);
 
-    const uintptr_t expectedInfo[GLESOAL_MEMINFO_WORDS] = {
-        reinterpret_cast<uintptr_t>(FakeAddress(0)), reinterpret_cast<uintptr_t>(FakeAddress(1)), 0x3000000, 3,
-        reinterpret_cast<uintptr_t>(FakeAddress(2)), 0x3400000, 12};
+    const uintptr_t expectedInfo[GLESOAL_MEMINFO_WORDS] = {reinterpret_cast<uintptr_t>(FakeAddress(0)),
+                                                           reinterpret_cast<uintptr_t>(FakeAddress(1)),
+                                                           0x3000000,
+                                                           3,
+                                                           reinterpret_cast<uintptr_t>(FakeAddress(2)),
+                                                           0x3400000,
+                                                           12};
     for (int i = 0; i < GLESOAL_MEMINFO_WORDS; ++i)
         EXPECT_EQ(expectedInfo[i], info[i]) << "word " << i;
     EXPECT_EQ(Fb0, fb_fd);
@@ -307,8 +311,10 @@ TEST_F(DisplayPortTest, InitalizeFailuresPrintTheirMessageAndExit)
     const std::string mapRegisters = "mmap 0x0 " + Pages(2) + " 0x3 0xa001 31 0xc001a000";
     const std::string mapBlock1 = "mmap 0xb1000000 0x400000 0x3 0xa001 32 0x3000000";
     const std::string mapBlock2 = "mmap 0xb1400000 0xc00000 0x3 0xa001 32 0x3400000";
-    const std::string unmapRegisters = "munmap " + Hex(reinterpret_cast<std::uintptr_t>(FakeAddress(0))) + " " + Pages(2);
-    const std::string unmapBlock1 = "munmap " + Hex(reinterpret_cast<std::uintptr_t>(FakeAddress(1))) + " 0x400000";
+    const std::string unmapRegisters =
+        "munmap " + Hex(reinterpret_cast<std::uintptr_t>(FakeAddress(0))) + " " + Pages(2);
+    const std::string unmapBlock1 =
+        "munmap " + Hex(reinterpret_cast<std::uintptr_t>(FakeAddress(1))) + " 0x400000";
     struct Case
     {
         const char* name;
@@ -320,21 +326,52 @@ TEST_F(DisplayPortTest, InitalizeFailuresPrintTheirMessageAndExit)
         std::vector<std::string> log;
     };
     const Case cases[] = {
-        {"fb0", "/dev/fb0", ENOENT, -1, "error: failed to open /dev/fb0\n", "",
+        {"fb0",
+         "/dev/fb0",
+         ENOENT,
+         -1,
+         "error: failed to open /dev/fb0\n",
+         "",
          {"open /dev/fb0 0x2", "exit -1"}},
-        {"ga3d", "/dev/ga3d", ENOENT, -1, "", "open /dev/ga3d failed: No such file or directory\n",
+        {"ga3d",
+         "/dev/ga3d",
+         ENOENT,
+         -1,
+         "",
+         "open /dev/ga3d failed: No such file or directory\n",
          {"open /dev/fb0 0x2", "ioctl 30 0x4008445a", "open /dev/ga3d " + sync, "exit -1"}},
-        {"mem", "/dev/mem", EACCES, -1, "", "open /dev/mem failed: Permission denied\n",
-         {"open /dev/fb0 0x2", "ioctl 30 0x4008445a", "open /dev/ga3d " + sync, "open /dev/mem " + sync, "exit -1"}},
-        {"registers", "", 0, 0, "mmap 0xc001a000 failed\n", "",
-         {"open /dev/fb0 0x2", "ioctl 30 0x4008445a", "open /dev/ga3d " + sync, "open /dev/mem " + sync, mapRegisters,
+        {"mem",
+         "/dev/mem",
+         EACCES,
+         -1,
+         "",
+         "open /dev/mem failed: Permission denied\n",
+         {"open /dev/fb0 0x2", "ioctl 30 0x4008445a", "open /dev/ga3d " + sync, "open /dev/mem " + sync,
           "exit -1"}},
-        {"block 1", "", 0, 1, "mmap 0x03000000 failed\n", "",
-         {"open /dev/fb0 0x2", "ioctl 30 0x4008445a", "open /dev/ga3d " + sync, "open /dev/mem " + sync, mapRegisters,
-          mapBlock1, unmapRegisters, "exit -1"}},
-        {"block 2", "", 0, 2, "mmap 0x03400000 failed\n", "",
-         {"open /dev/fb0 0x2", "ioctl 30 0x4008445a", "open /dev/ga3d " + sync, "open /dev/mem " + sync, mapRegisters,
-          mapBlock1, mapBlock2, unmapRegisters, unmapBlock1, "exit -1"}},
+        {"registers",
+         "",
+         0,
+         0,
+         "mmap 0xc001a000 failed\n",
+         "",
+         {"open /dev/fb0 0x2", "ioctl 30 0x4008445a", "open /dev/ga3d " + sync, "open /dev/mem " + sync,
+          mapRegisters, "exit -1"}},
+        {"block 1",
+         "",
+         0,
+         1,
+         "mmap 0x03000000 failed\n",
+         "",
+         {"open /dev/fb0 0x2", "ioctl 30 0x4008445a", "open /dev/ga3d " + sync, "open /dev/mem " + sync,
+          mapRegisters, mapBlock1, unmapRegisters, "exit -1"}},
+        {"block 2",
+         "",
+         0,
+         2,
+         "mmap 0x03400000 failed\n",
+         "",
+         {"open /dev/fb0 0x2", "ioctl 30 0x4008445a", "open /dev/ga3d " + sync, "open /dev/mem " + sync,
+          mapRegisters, mapBlock1, mapBlock2, unmapRegisters, unmapBlock1, "exit -1"}},
     };
     for (const Case& c : cases)
     {
@@ -385,7 +422,8 @@ TEST_F(DisplayPortTest, DisplayAddressAndSwapProgramTheLayerThenEnableIt)
     };
     const Case cases[] = {
         {"set address", [] { GLESOAL_SetDisplayAddress(0x3A00000u); }, 0x3A00000},
-        {"set high address", [] { GLESOAL_SetDisplayAddress(0xC0000000u); }, static_cast<std::int32_t>(0xC0000000u)},
+        {"set high address", [] { GLESOAL_SetDisplayAddress(0xC0000000u); },
+         static_cast<std::int32_t>(0xC0000000u)},
         {"swap", [] { GLESOAL_SwapBufferCallback(); }, 0},
     };
     for (const Case& c : cases)
@@ -556,7 +594,8 @@ TEST_F(DisplayPortTest, TickCountFollowsTheRealClock)
     ResetSystemCalls();
     timeval now;
     gettimeofday(&now, nullptr);
-    const uint32_t expected = static_cast<uint32_t>(now.tv_sec) * 1000u + static_cast<uint32_t>(now.tv_usec) / 1000u;
+    const uint32_t expected =
+        static_cast<uint32_t>(now.tv_sec) * 1000u + static_cast<uint32_t>(now.tv_usec) / 1000u;
     // A second of slack for a loaded machine.
     EXPECT_LE(OS_GetTickCount() - expected, 1000u);
 }

@@ -93,7 +93,8 @@ TEST(SharedLibraryTest, LoaderFindsTheNamesAndNothingInternal)
     for (const std::string& name : DriverNames)
         EXPECT_NE(nullptr, dlsym(library, name.c_str())) << name;
     // Misspelt the usual way, and the internals, must not resolve.
-    for (const char* name : {"GLESOAL_Initialize", "_ZN11DisplayPort14GetSystemCallsEv", "_ZN11DisplayPort5fb_fdE"})
+    for (const char* name :
+         {"GLESOAL_Initialize", "_ZN11DisplayPort14GetSystemCallsEv", "_ZN11DisplayPort5fb_fdE"})
         EXPECT_EQ(nullptr, dlsym(library, name)) << name;
 
     typedef void (*GetWindowSize)(int*, int*);
@@ -114,7 +115,8 @@ TEST(SharedLibraryTest, NothingElseInTheRunFolderUsesTheLibrary)
     {
         const std::filesystem::path& path = entry.path();
         const std::string name = path.filename().string();
-        if (!entry.is_regular_file() || name == "libdisplayport.so" || name == "test_displayport" || !IsElf(path))
+        if (!entry.is_regular_file() || name == "libdisplayport.so" || name == "test_displayport" ||
+            !IsElf(path))
             continue;
         ++checked;
         SCOPED_TRACE(name);
