@@ -285,8 +285,6 @@ TEST_F(DisplayPortTest, InitalizeOpensRotatesMapsAndFillsTheDescription)
         "mmap 0xb1400000 0xc00000 0x3 0xa001 32 0x3400000",
     };
     EXPECT_EQ(expected, m_Sim.log);
-    // Read-write and synchronous, as the 3D core's memory must not be cached.
-    EXPECT_EQ(0x1002, (O_RDWR | O_SYNC) & 0x1002);
     ASSERT_EQ(1u, m_Sim.requests.size());
     EXPECT_EQ(6, m_Sim.requests[0].payload[0]);
 
