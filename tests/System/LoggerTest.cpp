@@ -129,7 +129,8 @@ TEST_F(LoggerTest, TimeInAsctimeForm)
 {
     std::string text = Logged([](Logger& log) { log.pTime(); });
     EXPECT_TRUE(std::regex_match(
-        text, std::regex("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}\n")))
+        text,
+        std::regex("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}\n")))
         << text;
 }
 

@@ -87,7 +87,10 @@ TEST(RegisterWindowTest, SetClockCPUWritesSettingThenUpdateBit)
         U32 m_Setting;
     };
     const Case cases[] = {
-        {533, 0x24B100u}, {200, 0x244200u}, {0, 0x240000u}, {27, 0x240900u},
+        {533, 0x24B100u},
+        {200, 0x244200u},
+        {0, 0x240000u},
+        {27, 0x240900u},
         // 4000 * 9 / 27 = 1333 = 0x535, only ten bits kept.
         {4000, 0x253500u},
     };
