@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -29,7 +31,7 @@ class LoggerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Path = ::testing::TempDir() + "velmora_logger_test.log";
+        m_Path = ::testing::TempDir() + "velmora_logger_test_" + std::to_string(getpid()) + ".log";
         std::remove(m_Path.c_str());
     }
     void TearDown() override
