@@ -274,14 +274,28 @@ TEST_F(ImportPNGTest, SizesBeyondSixteenBitsAreRefused)
         }
     }
 
-    // A header alone that declares a huge image is refused before libpng
-    // would set aside rows for it.
-    std::string path = m_Dir.File("huge.png");
-    ASSERT_TRUE(TestFiles::WriteBytes(path, PNGHeader(100000, 100000, 8, PNG_COLOR_TYPE_RGB_ALPHA)));
-    TestFiles::LogCapture log(m_Dir.File("log.txt"));
-    EXPECT_EQ(Import::ImportPNG(path, false), nullptr);
-    EXPECT_NE(log.Text().find("[E] Import::ImportPNG: unsupported image format (depth=8 color_type=6)\n"),
-              std::string::npos)
-        << log.Text();
+    // Headers alone that declare huge images are refused before libpng
+    // would set aside rows for them: past 16 bits as unsupported, and within
+    // them when the pixels cannot fit the Image's 32-bit byte count.
+    struct
+    {
+        unsigned width, height;
+        unsigned char colorType;
+        char const* message;
+    } const headers[] = {
+        {100000, 100000, PNG_COLOR_TYPE_RGB_ALPHA, "unsupported image format (depth=8 color_type=6)"},
+        {32767, 32767, PNG_COLOR_TYPE_RGB_ALPHA, "could not allocate data for Image."},
+        {32767, 32767, PNG_COLOR_TYPE_PALETTE, "could not allocate data for Image."},
+    };
+    for (auto const& h : headers)
+    {
+        SCOPED_TRACE(h.message);
+        std::string path = m_Dir.File("huge.png");
+        ASSERT_TRUE(TestFiles::WriteBytes(path, PNGHeader(h.width, h.height, 8, h.colorType)));
+        TestFiles::LogCapture log(m_Dir.File("log.txt"));
+        EXPECT_EQ(Import::ImportPNG(path, false), nullptr);
+        EXPECT_NE(log.Text().find(std::string("[E] Import::ImportPNG: ") + h.message + "\n"), std::string::npos)
+            << log.Text();
+    }
 }
 } // namespace
