@@ -237,7 +237,10 @@ TEST(Fixed, FpdivMatchesExactIntegerDivision)
         I32 const small = static_cast<I32>(rng() % 0x10000) * ((rng() & 1) ? 1 : -1);
         I32 const large = static_cast<I32>(rng() | 0x40000000u);
         check(small, large);
-        check(small, small * 0x10000 + static_cast<I32>(rng() % 3) - 1);
+        // Divisors at and next to |a| << 16, where the quotient is 1 raw or 0.
+        I32 const half = static_cast<I32>(rng() % 0x8000);
+        I32 const edge = half * 0x10000 + static_cast<I32>(rng() % 3) - 1;
+        check((rng() & 1) ? half : -half, (rng() & 1) ? edge : -edge);
         // Powers of two as divisors.
         I32 const pow2 = I32(1) << (rng() % 31);
         check(static_cast<I32>(rng()), (rng() & 1) ? pow2 : -pow2);
