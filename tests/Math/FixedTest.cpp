@@ -1,4 +1,5 @@
 #include "Velmora/Math/Fixed.h"
+#include "Velmora/Math/MathT.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,35 @@ TEST(Fixed, Constants)
     EXPECT_EQ(Fixed::LogE.GetRaw(), static_cast<I32>(M_E * 65536.0));
     EXPECT_EQ(Fixed::Max, 32767);
     EXPECT_EQ(Fixed::Min, -32768);
+}
+
+TEST(Fixed, MathTConstants)
+{
+    using Velmora::MathT;
+    EXPECT_EQ(MathT<Fixed>::Pi, Fixed::Pi);
+    EXPECT_EQ(MathT<Fixed>::Eps, Fixed::Eps);
+    EXPECT_EQ(MathT<Fixed>::RadToDeg, Fixed::RadToDeg);
+    EXPECT_EQ(MathT<Fixed>::NormalMinLength, Fixed::NormalMinLength);
+    EXPECT_EQ(MathT<Fixed>::NormalMaxLength, Fixed::NormalMaxLength);
+
+    struct Case
+    {
+        float value;
+        U32 bits;
+    };
+    Case const cases[] = {
+        {MathT<float>::Eps, 0x34000000u},
+        {MathT<float>::NormalMinLength, 0x3F7FFFFCu},
+        {MathT<float>::NormalMaxLength, 0x3F800002u},
+        {MathT<float>::Pi, 0x40490FDBu},
+        {MathT<float>::RadToDeg, 0x42652EE1u},
+    };
+    for (Case const& c : cases)
+    {
+        U32 bits;
+        std::memcpy(&bits, &c.value, sizeof bits);
+        EXPECT_EQ(bits, c.bits) << c.value;
+    }
 }
 
 TEST(Fixed, AdditionAndNegationWrap)
