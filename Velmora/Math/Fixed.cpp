@@ -345,6 +345,10 @@ Fixed Fixed::ArcTan2(Fixed const& y, Fixed const& x)
 {
     I32 xi = x.m_Raw;
     I32 yi = y.m_Raw;
+    // A zero vector has no direction; the rotations below would drift to about
+    // 163 degrees, so answer 0 as the C library's atan2 does.
+    if (xi == 0 && yi == 0)
+        return Zero;
     // The rotations below grow the vector by up to about 5.2 times; halve large
     // inputs (the angle depends only on their ratio) so that nothing wraps.
     // Inputs below 4096.0 in both components are used as they are.

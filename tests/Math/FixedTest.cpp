@@ -428,6 +428,12 @@ TEST(Fixed, ArcTan2)
         EXPECT_NEAR(Fixed::ArcTan2(Fixed(c.y), Fixed(c.x)).ToFloat(), c.degrees, 0.002f)
             << "(" << c.y << ", " << c.x << ")";
     EXPECT_NEAR(Fixed::ArcTan2(Fixed(1), Fixed(0)).ToFloat(), 90.0002f, 0.00005f);
+    EXPECT_EQ(Fixed::ArcTan2(Fixed(0), Fixed(0)), Fixed::Zero);
+    // Extreme raw inputs neither wrap nor lose their quadrant.
+    EXPECT_NEAR(Fixed::ArcTan2(R(INT_MIN), R(INT_MIN)).ToFloat(), -135.0f, 0.002f);
+    EXPECT_NEAR(Fixed::ArcTan2(R(INT_MAX), R(INT_MIN)).ToFloat(), 135.0f, 0.002f);
+    EXPECT_NEAR(Fixed::ArcTan2(R(0), R(INT_MIN)).ToFloat(), 180.0f, 0.002f);
+    EXPECT_NEAR(Fixed::ArcTan2(R(INT_MIN), R(1)).ToFloat(), -90.0f, 0.002f);
 
     std::mt19937 rng(3u);
     std::uniform_real_distribution<float> range(-1000.0f, 1000.0f);
