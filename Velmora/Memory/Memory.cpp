@@ -9,7 +9,10 @@ namespace
 void* AllocateBlock(std::size_t bytes, TypeInfo const& ti, I32 count)
 {
     char* block = static_cast<char*>(std::malloc(BlockHeaderSize + bytes));
-    VELMORA_ASSERT(block != 0);
+    // The assertion texts are part of the log format: keep them unspaced.
+    // clang-format off
+    VELMORA_ASSERT(block!=0);
+    // clang-format on
     BlockHeader* header = reinterpret_cast<BlockHeader*>(block + BlockHeaderSize - sizeof(BlockHeader));
     header->m_Marker = BlockMarker;
     header->m_RefCount = 0;
@@ -31,7 +34,9 @@ static_assert(BlockHeaderSize >= sizeof(BlockHeader), "header must fit");
 
 void* operator new(std::size_t b, TypeInfo const& ti)
 {
+    // clang-format off
     VELMORA_ASSERT((I32)b==ti.m_TypeSize);
+    // clang-format on
     return AllocateBlock(static_cast<std::size_t>(ti.m_TypeSize), ti, 0);
 }
 

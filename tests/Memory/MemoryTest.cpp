@@ -1,0 +1,138 @@
+#include "Velmora/Memory/Memory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "Velmora/Memory/Ptr.h"
+
+using namespace Velmora;
+
+namespace
+{
+struct Plain
+{
+    int m_A = 1;
+    double m_B = 2.0;
+};
+
+// Records the order in which elements are destroyed.
+struct Tracked
+{
+    static int s_Next;
+    static int s_Order[8];
+    int m_Index = -1;
+    ~Tracked()
+    {
+        if (m_Index >= 0)
+            s_Order[s_Next++] = m_Index;
+    }
+};
+int Tracked::s_Next = 0;
+int Tracked::s_Order[8];
+
+struct Throwing
+{
+    Throwing() { throw std::runtime_error("constructor failed"); }
+};
+
+TEST(MemoryTest, SingleObjectHeader)
+{
+    Plain* p = NewObject<Plain>();
+    BlockHeader* header = GetBlockHeader(p);
+    EXPECT_EQ(header->m_Marker, BlockMarker);
+    EXPECT_EQ(header->m_Marker, 0xBABEB00Bu);
+    EXPECT_EQ(header->m_RefCount, 0);
+    EXPECT_EQ(header->m_TypeInfo, &TypeInfoT<Plain>::S_TypeInfo_1);
+    EXPECT_EQ(header->m_Count, 0);
+    EXPECT_EQ(TypeInfoT<Plain>::S_TypeInfo_1.m_TypeSize, static_cast<I32>(sizeof(Plain)));
+    // The object follows the header, 16-byte aligned.
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16u, 0u);
+    EXPECT_LE(reinterpret_cast<char*>(header) + sizeof(BlockHeader), reinterpret_cast<char*>(p));
+    EXPECT_EQ(p->m_A, 1);
+    EXPECT_EQ(p->m_B, 2.0);
+    Ptr<Plain> hold(p);
+    EXPECT_EQ(GetRefCount(p), 1);
+}
+
+TEST(MemoryTest, ByteArrayHeaderCountAndRelease)
+{
+    for (int n : {1, 7, 320 * 240 * 4})
+    {
+        SCOPED_TRACE(n);
+        unsigned char* bytes = NewByteArray(n);
+        BlockHeader* header = GetBlockHeader(bytes);
+        EXPECT_EQ(header->m_Marker, BlockMarker);
+        EXPECT_EQ(header->m_RefCount, 0);
+        EXPECT_EQ(header->m_Count, n);
+        EXPECT_EQ(header->m_TypeInfo, &TypeInfoT<unsigned char>::S_TypeInfo_N);
+        bytes[0] = 0x11;
+        bytes[n - 1] = 0x22; // the whole range is usable
+        Ptr<unsigned char> hold(bytes);
+        Ptr<unsigned char> second(hold);
+        EXPECT_EQ(GetRefCount(bytes), 2);
+        second = nullptr;
+        EXPECT_EQ(GetRefCount(bytes), 1);
+        // Dropping the last Ptr frees the block (checked by the leak sanitizer).
+    }
+}
+
+TEST(MemoryTest, ArrayWithRoomForACountStillStartsAfterHeader)
+{
+    TypeInfo const& ti = TypeInfoT<Plain>::S_TypeInfo_N;
+    std::size_t elements = 3 * sizeof(Plain);
+    // A request 8 bytes larger than the elements: the pointer moves back by 8.
+    char* p = static_cast<char*>(operator new[](elements + 8, 3, ti));
+    char* first = p + 8;
+    BlockHeader* header = GetBlockHeader(first);
+    EXPECT_EQ(header->m_Marker, BlockMarker);
+    EXPECT_EQ(header->m_Count, 3);
+    EXPECT_EQ(header->m_TypeInfo, &ti);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % 16u, 0u);
+    DeleteN(first);
+}
+
+TEST(MemoryTest, DestructNDestroysLastToFirst)
+{
+    TypeInfo const& ti = TypeInfoT<Tracked>::S_TypeInfo_N;
+    void* raw = operator new[](4 * sizeof(Tracked), 4, ti);
+    Tracked* elements = static_cast<Tracked*>(raw);
+    for (int i = 0; i < 4; ++i)
+        (new (&elements[i]) Tracked())->m_Index = i;
+    Tracked::s_Next = 0;
+    {
+        Ptr<Tracked> hold(elements);
+    }
+    ASSERT_EQ(Tracked::s_Next, 4);
+    EXPECT_EQ(Tracked::s_Order[0], 3);
+    EXPECT_EQ(Tracked::s_Order[1], 2);
+    EXPECT_EQ(Tracked::s_Order[2], 1);
+    EXPECT_EQ(Tracked::s_Order[3], 0);
+}
+
+TEST(MemoryTest, ThrowingConstructorFreesItsBlock)
+{
+    // The matching placement delete returns the block (the leak sanitizer
+    // would report it otherwise).
+    EXPECT_THROW(NewObject<Throwing>(), std::runtime_error);
+}
+
+TEST(MemoryDeathTest, SizeMismatchAsserts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(operator new(sizeof(Plain) + 4, TypeInfoT<Plain>::S_TypeInfo_1),
+                 "^\\[E\\] [^\n]*Memory[^\n]*\\([0-9]+\\)\\(I32\\)b==ti\\.m_TypeSize\n");
+}
+
+TEST(MemoryDeathTest, ExhaustedHeapAsserts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Let a sanitizer's allocator answer null like malloc instead of reporting.
+    setenv("ASAN_OPTIONS", "allocator_may_return_null=1", 1);
+    static TypeInfo const huge = {0x7FFFFFFF, nullptr};
+    EXPECT_DEATH(operator new[](std::size_t(0x7FFFFFFF) * 0x7FFFFFFF, 0x7FFFFFFF, huge),
+                 "(^|\n)\\[E\\] [^\n]*Memory[^\n]*\\([0-9]+\\)block!=0\n");
+}
+} // namespace

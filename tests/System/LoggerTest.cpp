@@ -1,0 +1,148 @@
+#include "Velmora/System/Logger.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+
+using namespace Velmora;
+
+namespace
+{
+const char* kBannerPattern =
+    "---- START  \\(BUILD: [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} / [0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\) ----\n";
+
+std::string ReadText(std::string const& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class LoggerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Path = ::testing::TempDir() + "velmora_logger_test.log";
+        std::remove(m_Path.c_str());
+    }
+    void TearDown() override
+    {
+        Logger::Exit();
+        std::remove(m_Path.c_str());
+    }
+    // Logs through a fresh logger on the file and returns what followed the banner.
+    std::string Logged(std::function<void(Logger&)> const& write)
+    {
+        Logger::Init(m_Path.c_str());
+        write(*Logger::Instance());
+        Logger::Exit();
+        std::string text = ReadText(m_Path);
+        EXPECT_GE(text.size(), 49u);
+        return text.size() >= 49 ? text.substr(49) : text;
+    }
+
+    std::string m_Path;
+};
+
+TEST_F(LoggerTest, BannerIsWrittenOnceAs49Bytes)
+{
+    EXPECT_EQ(Logger::Instance(), nullptr);
+    Logger::Init(m_Path.c_str());
+    Logger* first = Logger::Instance();
+    ASSERT_NE(first, nullptr);
+    Logger::Init(m_Path.c_str());
+    EXPECT_EQ(Logger::Instance(), first);
+    Logger::Instance()->p("[I] ").p("Test::Line").pLF();
+    Logger::Exit();
+    EXPECT_EQ(Logger::Instance(), nullptr);
+    Logger::Exit();
+    EXPECT_EQ(Logger::Instance(), nullptr);
+
+    std::string text = ReadText(m_Path);
+    ASSERT_EQ(text.size(), 49u + 15u);
+    EXPECT_TRUE(std::regex_match(text.substr(0, 49), std::regex(kBannerPattern))) << text;
+    EXPECT_EQ(text.substr(49), "[I] Test::Line\n");
+}
+
+TEST_F(LoggerTest, FileTargetIsTruncated)
+{
+    {
+        std::ofstream old(m_Path);
+        old << "old contents that must go away, longer than the banner and the line\n";
+    }
+    EXPECT_EQ(Logged([](Logger& log) { log.p("new").pLF(); }), "new\n");
+}
+
+TEST_F(LoggerTest, ConsoleTargetWritesBannerOnceToStandardError)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    std::string expected = std::string("^") + kBannerPattern + "\\[W\\] on the console\n$";
+    EXPECT_EXIT(
+        {
+            Logger::Init(">console");
+            Logger::Init(">console");
+            Logger::Instance()->p("[W] ").p("on the console").pLF();
+            Logger::Exit();
+            Logger::Exit();
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), expected);
+}
+
+TEST_F(LoggerTest, NumberFormats)
+{
+    struct Case
+    {
+        const char* m_Name;
+        std::function<void(Logger&)> m_Write;
+        const char* m_Expected;
+    };
+    const Case cases[] = {
+        {"unsigned max", [](Logger& l) { l.p(4294967295u); }, "-1"},
+        {"unsigned 2^31", [](Logger& l) { l.p(2147483648u); }, "-2147483648"},
+        {"unsigned small", [](Logger& l) { l.p(42u); }, "42"},
+        {"int", [](Logger& l) { l.p(-17); }, "-17"},
+        {"hex 255", [](Logger& l) { l.px(255u); }, "0xff"},
+        {"hex 0", [](Logger& l) { l.px(0u); }, "0x0"},
+        {"hex max", [](Logger& l) { l.px(0xDEADBEEFu); }, "0xdeadbeef"},
+        {"float 1.5", [](Logger& l) { l.p(1.5f); }, "1.500000"},
+        {"float negative", [](Logger& l) { l.p(-0.25f); }, "-0.250000"},
+        {"float rounding", [](Logger& l) { l.p(0.1f); }, "0.100000"},
+        {"string", [](Logger& l) { l.p(std::string("a b")); }, "a b"},
+        {"chain", [](Logger& l) { l.p("[E] ").p("X::Y: ").p(3).p(" ").px(16u).pLF(); }, "[E] X::Y: 3 0x10\n"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        EXPECT_EQ(Logged(c.m_Write), c.m_Expected);
+    }
+}
+
+TEST_F(LoggerTest, TimeInAsctimeForm)
+{
+    std::string text = Logged([](Logger& log) { log.pTime(); });
+    EXPECT_TRUE(std::regex_match(
+        text, std::regex("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}\n")))
+        << text;
+}
+
+TEST_F(LoggerTest, UnopenableTargetDropsEverything)
+{
+    std::string path = ::testing::TempDir() + "no-such-folder/velmora.log";
+    Logger::Init(path.c_str());
+    Logger* log = Logger::Instance();
+    ASSERT_NE(log, nullptr);
+    Logger& same = log->p("[E] ").p(std::string("x")).p(1).p(2u).p(1.0f).px(3u).pTime().pLF();
+    EXPECT_EQ(&same, log);
+    Logger::Exit();
+    EXPECT_EQ(Logger::Instance(), nullptr);
+    EXPECT_FALSE(std::ifstream(path).good());
+}
+} // namespace
