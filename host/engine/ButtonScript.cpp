@@ -90,7 +90,8 @@ bool ButtonScript::ParseLine(std::string const& line, U32& word, U32& frames, st
             continue;
         }
         std::size_t start = i;
-        while (i < text.size() && !IsSeparator(text[i]))
+        // "B*2" reads as "B *2".
+        while (i < text.size() && !IsSeparator(text[i]) && !(i > start && text[i] == '*'))
             ++i;
         std::string token = text.substr(start, i - start);
         if (repeated)
