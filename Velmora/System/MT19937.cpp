@@ -75,7 +75,7 @@ extern "C"
         { // generate N words at one time
             int kk;
 
-            if (mti == N + 1)          // if init_genrand() has not been called,
+            if (mti == N + 1)         // if init_genrand() has not been called,
                 init_genrand(5489UL); // a default initial seed is used
 
             for (kk = 0; kk < N - M; kk++)

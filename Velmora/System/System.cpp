@@ -13,7 +13,28 @@ namespace Velmora
 namespace
 {
 System::State s_State = {-1, nullptr, nullptr, -1, RegisterWindow()};
+
+// The console's start-up: map the register window and start the timer. Built
+// on every platform so that it keeps compiling; only the console calls it.
+[[maybe_unused]] bool InitRegisterWindow()
+{
+    if (!RegisterWindow::Map(s_State.m_MemFD, s_State.m_Window))
+        return false;
+    s_State.m_WindowCopy = s_State.m_Window;
+    s_State.m_Registers.SetBase(s_State.m_Window);
+    s_State.m_Registers.StartTimer();
+    s_State.m_ClockCPU = -1;
+    return true;
 }
+
+// Without a window (Init failed) there is no timer to read.
+[[maybe_unused]] U32 ReadRegisterWindowTicks()
+{
+    if (!s_State.m_Registers.IsOpen())
+        return 0;
+    return s_State.m_Registers.ReadTimer();
+}
+} // namespace
 
 System::State* System::Data = nullptr;
 double System::TicksToSeconds = 0.0;
@@ -31,13 +52,7 @@ bool System::Init()
     s_State.m_ClockCPU = -1;
     return true;
 #else
-    if (!RegisterWindow::Map(s_State.m_MemFD, s_State.m_Window))
-        return false;
-    s_State.m_WindowCopy = s_State.m_Window;
-    s_State.m_Registers.SetBase(s_State.m_Window);
-    s_State.m_Registers.StartTimer();
-    s_State.m_ClockCPU = -1;
-    return true;
+    return InitRegisterWindow();
 #endif
 }
 
@@ -60,10 +75,7 @@ U32 System::GetSystemTimerTicks()
 #if defined(VELMORA_PLATFORM_HOST)
     return HostClock::GetTicks();
 #else
-    // Without a window (Init failed) there is no timer to read.
-    if (!s_State.m_Registers.IsOpen())
-        return 0;
-    return s_State.m_Registers.ReadTimer();
+    return ReadRegisterWindowTicks();
 #endif
 }
 

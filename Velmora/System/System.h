@@ -12,10 +12,10 @@ class System
 public:
     struct State
     {
-        int m_MemFD;             // /dev/mem descriptor, -1 when closed
-        void* m_Window;          // base of the register window
-        void* m_WindowCopy;      // set and cleared together with m_Window
-        int m_ClockCPU;          // MHz as last set, -1 after Init
+        int m_MemFD;        // /dev/mem descriptor, -1 when closed
+        void* m_Window;     // base of the register window
+        void* m_WindowCopy; // set and cleared together with m_Window
+        int m_ClockCPU;     // MHz as last set, -1 after Init
         RegisterWindow m_Registers;
     };
 

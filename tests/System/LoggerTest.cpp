@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -29,7 +31,7 @@ class LoggerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Path = ::testing::TempDir() + "velmora_logger_test.log";
+        m_Path = ::testing::TempDir() + "velmora_logger_test_" + std::to_string(getpid()) + ".log";
         std::remove(m_Path.c_str());
     }
     void TearDown() override
@@ -129,7 +131,8 @@ TEST_F(LoggerTest, TimeInAsctimeForm)
 {
     std::string text = Logged([](Logger& log) { log.pTime(); });
     EXPECT_TRUE(std::regex_match(
-        text, std::regex("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}\n")))
+        text,
+        std::regex("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 1-3][0-9] [0-2][0-9]:[0-5][0-9]:[0-6][0-9] [0-9]{4}\n")))
         << text;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -41,7 +42,8 @@ class MemFileTest : public ::testing::Test
 protected:
     std::string Write(char const* name, std::string const& bytes)
     {
-        std::string path = ::testing::TempDir() + name;
+        // Per process, so that parallel runs do not share files.
+        std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         m_Files.push_back(path);

@@ -21,7 +21,7 @@ TEST(RandomTest, InitByArrayMatchesPublishedOutput)
 {
     unsigned long key[4] = {0x123, 0x234, 0x345, 0x456};
     init_by_array(key, 4);
-    const unsigned long first[10] = {1067595299ul, 955945823ul,  477289528ul,  4107218783ul, 4228976476ul,
+    const unsigned long first[10] = {1067595299ul, 955945823ul,  477289528ul, 4107218783ul, 4228976476ul,
                                      3344332714ul, 3355579695ul, 227628506ul, 810200273ul,  2591290167ul};
     for (unsigned long expected : first)
         EXPECT_EQ(genrand_int32(), expected);
@@ -116,8 +116,12 @@ TEST(RandomTest, GetFltRangeScalesIn16Dot16)
         I32 m_Max;
     };
     const Range ranges[] = {
-        {0, 0x10000},          {-3 * 0x10000, 5 * 0x10000}, {7 * 0x10000, 7 * 0x10000},
-        {5 * 0x10000, -5 * 0x10000}, {-0x8000, -0x4000},    {0, 1},
+        {0, 0x10000},
+        {-3 * 0x10000, 5 * 0x10000},
+        {7 * 0x10000, 7 * 0x10000},
+        {5 * 0x10000, -5 * 0x10000},
+        {-0x8000, -0x4000},
+        {0, 1},
     };
     for (Range const& range : ranges)
     {

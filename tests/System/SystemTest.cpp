@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -87,7 +90,10 @@ TEST(RegisterWindowTest, SetClockCPUWritesSettingThenUpdateBit)
         U32 m_Setting;
     };
     const Case cases[] = {
-        {533, 0x24B100u}, {200, 0x244200u}, {0, 0x240000u}, {27, 0x240900u},
+        {533, 0x24B100u},
+        {200, 0x244200u},
+        {0, 0x240000u},
+        {27, 0x240900u},
         // 4000 * 9 / 27 = 1333 = 0x535, only ten bits kept.
         {4000, 0x253500u},
     };
@@ -125,7 +131,7 @@ class SystemTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_LogPath = ::testing::TempDir() + "velmora_system_test.log";
+        m_LogPath = ::testing::TempDir() + "velmora_system_test_" + std::to_string(getpid()) + ".log";
         Logger::Init(m_LogPath.c_str());
     }
     void TearDown() override
@@ -133,6 +139,8 @@ protected:
         System::Exit();
         Logger::Exit();
         unsetenv("VELMORA_VIRTUAL_CLOCK");
+        std::remove(m_LogPath.c_str());
+        std::remove((m_LogPath + ".more").c_str());
     }
     // The log lines written so far, without the banner.
     std::string Log()

@@ -3,7 +3,6 @@
 // Every sequence works on a base pointer handed in by the caller, so the same
 // code drives the mapped /dev/mem window on the console and a plain buffer in
 // the unit tests.
-#include <utility>
 
 #include "Velmora/Memory/Memory.h"
 #include "Velmora/Types.h"
@@ -34,7 +33,9 @@ public:
         }
     };
 
-    explicit RegisterWindow(void* base = nullptr) : m_Base(static_cast<volatile U8*>(base)), m_Trace(nullptr) {}
+    explicit RegisterWindow(void* base = nullptr) : m_Base(static_cast<volatile U8*>(base)), m_Trace(nullptr)
+    {
+    }
 
     void SetBase(void* base) { m_Base = static_cast<volatile U8*>(base); }
     void* GetBase() const { return const_cast<U8*>(m_Base); }
