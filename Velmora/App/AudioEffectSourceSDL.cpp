@@ -60,7 +60,14 @@ bool AudioEffectSourceSDL::IsChannelValid(char const* operation) const
     // SDL_mixer indexes its channel table with the number unchecked.
     if (m_Channel >= -1 && m_Channel < Mix_AllocateChannels(-1))
         return true;
-    Logger::Instance()->p("[E] ").p("AudioEffectSourceSDL::").p(operation).p(": no mixer channel ").p(m_Channel).p(".").pLF();
+    Logger::Instance()
+        ->p("[E] ")
+        .p("AudioEffectSourceSDL::")
+        .p(operation)
+        .p(": no mixer channel ")
+        .p(m_Channel)
+        .p(".")
+        .pLF();
     return false;
 }
 } // namespace Velmora

@@ -32,7 +32,13 @@ void ButtonRecorder::Close()
     if (failed)
         Logger::Instance()->p("[E] ").p("ButtonRecorder::Close: writing ").p(m_Path).p(" failed.").pLF();
     else
-        Logger::Instance()->p("[I] ").p("ButtonRecorder: ").p(static_cast<int>(m_Frames)).p(" frames in ").p(m_Path).pLF();
+        Logger::Instance()
+            ->p("[I] ")
+            .p("ButtonRecorder: ")
+            .p(static_cast<int>(m_Frames))
+            .p(" frames in ")
+            .p(m_Path)
+            .pLF();
 }
 
 void ButtonRecorder::Append(U32 word)

@@ -1,9 +1,9 @@
 #include "host/engine/ButtonScript.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 
 #include "Velmora/App/Input.h"
 
@@ -12,13 +12,20 @@ namespace Velmora
 namespace
 {
 ButtonScript::Name const s_Names[] = {
-    {"Left", Input::ButtonLeft},     {"Right", Input::ButtonRight},
-    {"Up", Input::ButtonUp},         {"Down", Input::ButtonDown},
-    {"A", Input::ButtonA},           {"B", Input::ButtonB},
-    {"X", Input::ButtonX},           {"Y", Input::ButtonY},
-    {"L", Input::ButtonL},           {"R", Input::ButtonR},
-    {"Select", Input::ButtonSelect}, {"Menu", Input::ButtonMenu},
-    {"VolUp", Input::ButtonVolumeUp}, {"VolDown", Input::ButtonVolumeDown},
+    {"Left", Input::ButtonLeft},
+    {"Right", Input::ButtonRight},
+    {"Up", Input::ButtonUp},
+    {"Down", Input::ButtonDown},
+    {"A", Input::ButtonA},
+    {"B", Input::ButtonB},
+    {"X", Input::ButtonX},
+    {"Y", Input::ButtonY},
+    {"L", Input::ButtonL},
+    {"R", Input::ButtonR},
+    {"Select", Input::ButtonSelect},
+    {"Menu", Input::ButtonMenu},
+    {"VolUp", Input::ButtonVolumeUp},
+    {"VolDown", Input::ButtonVolumeDown},
 };
 int const s_NameCount = static_cast<int>(sizeof(s_Names) / sizeof(s_Names[0]));
 
@@ -45,7 +52,8 @@ bool ParseNumber(std::string const& text, int base, unsigned long long limit, un
         return false;
     for (char c : text)
     {
-        if (base == 16 ? !std::isxdigit(static_cast<unsigned char>(c)) : !std::isdigit(static_cast<unsigned char>(c)))
+        if (base == 16 ? !std::isxdigit(static_cast<unsigned char>(c))
+                       : !std::isdigit(static_cast<unsigned char>(c)))
             return false;
     }
     if (text.size() > 20)

@@ -29,7 +29,14 @@ bool ReplayInput::Init()
     if (size < 0 || size > MaxScriptBytes)
     {
         std::fclose(file);
-        Logger::Instance()->p("[E] ").p("ReplayInput::Init: ").p(m_Path).p(" is not a script (size ").p(static_cast<int>(size)).p(").").pLF();
+        Logger::Instance()
+            ->p("[E] ")
+            .p("ReplayInput::Init: ")
+            .p(m_Path)
+            .p(" is not a script (size ")
+            .p(static_cast<int>(size))
+            .p(").")
+            .pLF();
         return false;
     }
     std::rewind(file);
@@ -69,7 +76,15 @@ bool ReplayInput::Load(std::string const& text, std::string const& name)
         std::string error;
         if (!ButtonScript::ParseLine(line, word, frames, error))
         {
-            Logger::Instance()->p("[E] ").p("ReplayInput: ").p(name).p(":").p(lineNumber).p(": ").p(error).pLF();
+            Logger::Instance()
+                ->p("[E] ")
+                .p("ReplayInput: ")
+                .p(name)
+                .p(":")
+                .p(lineNumber)
+                .p(": ")
+                .p(error)
+                .pLF();
             Clear();
             return false;
         }
@@ -81,7 +96,14 @@ bool ReplayInput::Load(std::string const& text, std::string const& name)
             m_Runs.push_back(std::make_pair(word, frames));
         m_FrameCount += frames;
     }
-    Logger::Instance()->p("[I] ").p("ReplayInput: ").p(name).p(": ").p(static_cast<int>(m_FrameCount)).p(" frames.").pLF();
+    Logger::Instance()
+        ->p("[I] ")
+        .p("ReplayInput: ")
+        .p(name)
+        .p(": ")
+        .p(static_cast<int>(m_FrameCount))
+        .p(" frames.")
+        .pLF();
     return true;
 }
 
@@ -90,7 +112,12 @@ U32 ReplayInput::GetButtons()
     if (m_Run >= m_Runs.size())
     {
         if (!m_EndReported)
-            Logger::Instance()->p("[I] ").p("ReplayInput: end of script after ").p(static_cast<int>(m_Frame)).p(" frames.").pLF();
+            Logger::Instance()
+                ->p("[I] ")
+                .p("ReplayInput: end of script after ")
+                .p(static_cast<int>(m_Frame))
+                .p(" frames.")
+                .pLF();
         m_EndReported = true;
         return 0;
     }

@@ -36,12 +36,12 @@ inline std::string MakeWav(double seconds, double hz = 440.0)
     PutLE(bytes, 36 + dataBytes, 4);
     bytes += "WAVEfmt ";
     PutLE(bytes, 16, 4);
-    PutLE(bytes, 1, 2);             // PCM
-    PutLE(bytes, 2, 2);             // channels
-    PutLE(bytes, ToneRate, 4);      // sample rate
-    PutLE(bytes, ToneRate * 4, 4);  // bytes per second
-    PutLE(bytes, 4, 2);             // bytes per frame
-    PutLE(bytes, 16, 2);            // bits per sample
+    PutLE(bytes, 1, 2);            // PCM
+    PutLE(bytes, 2, 2);            // channels
+    PutLE(bytes, ToneRate, 4);     // sample rate
+    PutLE(bytes, ToneRate * 4, 4); // bytes per second
+    PutLE(bytes, 4, 2);            // bytes per frame
+    PutLE(bytes, 16, 2);           // bits per sample
     bytes += "data";
     PutLE(bytes, dataBytes, 4);
     for (long i = 0; i < frames; ++i)

@@ -170,20 +170,20 @@ TEST_F(AudioPlayerSDLTest, LoadFailuresLogTwoLinesAndReturnNone)
         int m_Channel;
     };
     Case const cases[] = {
-        {true, dir.File("missing.ogg"), 0},
-        {true, dir.File("noise.ogg"), 0},
-        {false, dir.File("missing.wav"), -1},
-        {false, dir.File("noise.wav"), -1},
+        {true, dir.File("missing.ogg"), 0},   {true, dir.File("noise.ogg"), 0},
+        {false, dir.File("missing.wav"), -1}, {false, dir.File("noise.wav"), -1},
         {false, dir.File("noise.wav"), -2},
     };
     for (Case const& c : cases)
     {
         LogCapture log;
-        Ptr<AudioSource> source = c.m_Music ? player->AddMusic(c.m_Path) : player->AddFX(c.m_Path, c.m_Channel);
+        Ptr<AudioSource> source =
+            c.m_Music ? player->AddMusic(c.m_Path) : player->AddFX(c.m_Path, c.m_Channel);
         EXPECT_EQ(source.Get(), nullptr) << c.m_Path;
         std::string text = log.Text();
         std::string what = c.m_Music ? "AddMusic" : "AddFX";
-        std::string failed = "[E] AudioPlayerSDL::" + what + ": failed to load " + c.m_Path + "\n[E] SDL ERROR: ";
+        std::string failed =
+            "[E] AudioPlayerSDL::" + what + ": failed to load " + c.m_Path + "\n[E] SDL ERROR: ";
         EXPECT_NE(text.find(failed), std::string::npos) << text;
         if (c.m_Music)
         {

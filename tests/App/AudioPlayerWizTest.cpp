@@ -18,8 +18,8 @@ struct SimMixer
 {
     bool m_OpenFails = false;
     bool m_IoctlFails = false;
-    int m_Volume = 0;  // the device's volume word
-    int m_Opens = 0;   // successful opens
+    int m_Volume = 0; // the device's volume word
+    int m_Opens = 0;  // successful opens
     int m_Closes = 0;
     int m_OpenFlags = -1;
     std::string m_OpenPath;
@@ -98,7 +98,8 @@ TEST_F(AudioPlayerWizTest, SetVolumeWritesBothChannelsToTheHardware)
         int m_Word;
         int m_Stored;
     };
-    Case const cases[] = {{20, 0x1414, 20}, {100, 0x6464, 100}, {150, 0x6464, 100}, {0, 0, 0}, {-3, 0, 0}, {7, 0x0707, 7}};
+    Case const cases[] = {{20, 0x1414, 20}, {100, 0x6464, 100}, {150, 0x6464, 100},
+                          {0, 0, 0},        {-3, 0, 0},         {7, 0x0707, 7}};
     for (Case const& c : cases)
     {
         m_Sim = SimMixer();

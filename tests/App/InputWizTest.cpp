@@ -130,7 +130,8 @@ TEST_F(InputWizTouchTest, WithoutATouchscreenThereIsNoCursor)
     input->Exit();
     input = nullptr;
     std::string text = log.Text();
-    EXPECT_NE(text.find("[D] Opening " + m_Dir.File("no-such-event-device") + " for touchscreen."), std::string::npos);
+    EXPECT_NE(text.find("[D] Opening " + m_Dir.File("no-such-event-device") + " for touchscreen."),
+              std::string::npos);
     EXPECT_EQ(text.find("TouchScreen ready."), std::string::npos);
     EXPECT_NE(text.find("[I] InputWiz::Exit"), std::string::npos);
     EXPECT_NE(text.find("[I] ~InputWiz"), std::string::npos);
