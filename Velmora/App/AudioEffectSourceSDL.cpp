@@ -2,6 +2,7 @@
 
 #include <SDL_mixer.h>
 
+#include "Velmora/App/AudioPlayerSDL.h"
 #include "Velmora/System/Logger.h"
 
 namespace Velmora
@@ -50,13 +51,25 @@ bool AudioEffectSourceSDL::IsPlaying()
 
 bool AudioEffectSourceSDL::IsOnChannel() const
 {
-    if (m_Channel < 0 || m_Channel >= Mix_AllocateChannels(-1))
+    if (m_Channel < 0 || !AudioPlayerSDL::IsOutputOpen() || m_Channel >= Mix_AllocateChannels(-1))
         return false;
     return Mix_Playing(m_Channel) != 0 && Mix_GetChunk(m_Channel) == m_Chunk;
 }
 
 bool AudioEffectSourceSDL::IsChannelValid(char const* operation) const
 {
+    // Once the output is closed SDL_mixer has no channel table left, though
+    // it still reports the old channel count.
+    if (!AudioPlayerSDL::IsOutputOpen())
+    {
+        Logger::Instance()
+            ->p("[E] ")
+            .p("AudioEffectSourceSDL::")
+            .p(operation)
+            .p(": the sound output is not open.")
+            .pLF();
+        return false;
+    }
     // SDL_mixer indexes its channel table with the number unchecked.
     if (m_Channel >= -1 && m_Channel < Mix_AllocateChannels(-1))
         return true;

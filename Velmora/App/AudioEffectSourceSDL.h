@@ -39,7 +39,8 @@ public:
 private:
     // True when m_Channel names a channel that is playing this effect.
     bool IsOnChannel() const;
-    // False (with a log line) when m_Channel is neither -1 nor an allocated channel.
+    // False (with a log line) when the output is closed or m_Channel is
+    // neither -1 nor an allocated channel.
     bool IsChannelValid(char const* operation) const;
 
     Mix_Chunk* m_Chunk;

@@ -129,7 +129,11 @@ void AudioPlayerSDL::SetVolume(int volume)
     volume = ClampVolume(volume);
     int mixer = ToMixerVolume(volume);
     Mix_VolumeMusic(mixer);
-    Mix_Volume(-1, mixer);
+    // Without an open output SDL_mixer has no channel table to set (and a
+    // closed one would be walked all the same); opening starts the channels
+    // at full volume.
+    if (IsOutputOpen())
+        Mix_Volume(-1, mixer);
     m_Volume = volume;
 }
 
@@ -141,5 +145,13 @@ int AudioPlayerSDL::GetVolume()
 int AudioPlayerSDL::GetUseCount()
 {
     return s_UseCount;
+}
+
+bool AudioPlayerSDL::IsOutputOpen()
+{
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    return Mix_QuerySpec(&frequency, &format, &channels) != 0;
 }
 } // namespace Velmora

@@ -23,6 +23,8 @@ public:
 
     // How many Inits the process's sound output has outstanding.
     static int GetUseCount();
+    // True while SDL_mixer has the output open.
+    static bool IsOutputOpen();
 
     // SDL_mixer's volume (0 to 128) for a master volume (0 to 100).
     static int ToMixerVolume(int volume) { return volume * 128 / 100; }

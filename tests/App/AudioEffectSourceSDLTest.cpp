@@ -24,7 +24,8 @@ protected:
     }
     void TearDown() override
     {
-        Mix_HaltChannel(-1);
+        if (m_Player)
+            Mix_HaltChannel(-1);
         if (m_Player)
             m_Player->Exit();
     }
@@ -59,17 +60,17 @@ TEST_F(AudioEffectSourceSDLTest, StartingAPlayingEffectRestartsItOnItsChannel)
 {
     AudioEffectSourceSDL* fixed = Load("long.wav", 3);
     AudioEffectSourceSDL* any = Load("long.wav", -1);
-    fixed->Start(0);
+    fixed->Start(-1);
     EXPECT_EQ(fixed->GetChannel(), 3);
-    fixed->Start(0);
+    fixed->Start(-1);
     EXPECT_EQ(fixed->GetChannel(), 3);
     EXPECT_TRUE(fixed->IsPlaying());
 
-    any->Start(0);
+    any->Start(-1);
     int channel = any->GetChannel();
     ASSERT_GE(channel, 0);
     EXPECT_NE(channel, 3);
-    any->Start(0);
+    any->Start(-1);
     EXPECT_EQ(any->GetChannel(), channel);
     EXPECT_EQ(Mix_Playing(-1), 2);
 }
@@ -121,6 +122,24 @@ TEST_F(AudioEffectSourceSDLTest, AChannelBeyondTheMixersIsRefused)
     effect->Stop();
     EXPECT_EQ(Mix_Playing(-1), 0);
     EXPECT_TRUE(log.Contains("[E] AudioEffectSourceSDL::Start: no mixer channel 99."));
+}
+
+TEST_F(AudioEffectSourceSDLTest, ASourceMayOutliveTheOutput)
+{
+    AudioEffectSourceSDL* effect = Load("long.wav", -1);
+    LogCapture log;
+    effect->Start(-1);
+    m_Player->Exit();
+    m_Player = nullptr;
+    // Nothing plays without an output; every operation stays harmless.
+    EXPECT_FALSE(effect->IsPlaying());
+    effect->Stop();
+    effect->FadeOut(10);
+    effect->Start(0);
+    effect->FadeIn(10, 0);
+    EXPECT_FALSE(effect->IsPlaying());
+    m_Sources.clear();
+    EXPECT_TRUE(log.Contains("[E] AudioEffectSourceSDL::Start: the sound output is not open."));
 }
 
 TEST_F(AudioEffectSourceSDLTest, TheVolumeScalesEffects)

@@ -2,6 +2,7 @@
 // Sound files made by the tests: a 16-bit PCM WAV written byte by byte and an
 // Ogg/Vorbis song encoded with libvorbisenc, both a plain sine tone; and a
 // probe on SDL_mixer's mixed output, so that a test can tell sound from silence.
+#include <SDL.h>
 #include <SDL_mixer.h>
 #include <atomic>
 #include <cmath>

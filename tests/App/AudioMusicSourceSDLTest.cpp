@@ -42,12 +42,13 @@ TEST_F(AudioMusicSourceSDLTest, PlaysTheSongOnceAndEnds)
     EXPECT_TRUE(m_Music->Is(AudioSource::ID));
     OutputProbe probe;
     EXPECT_FALSE(m_Music->IsPlaying());
+    Uint32 start = SDL_GetTicks();
     m_Music->Start(0);
     EXPECT_TRUE(m_Music->IsPlaying());
-    // The silent output plays in real time: a 1 s song is still going shortly after.
-    SDL_Delay(150);
-    EXPECT_TRUE(m_Music->IsPlaying());
     EXPECT_TRUE(WaitFor([&] { return !m_Music->IsPlaying(); }, 10.0));
+    // The silent output plays in real time, so the 1 s song took about that
+    // long; only the first few buffers are taken at once.
+    EXPECT_GE(SDL_GetTicks() - start, 500u);
     // The decoded tone reached the mix at about its encoded level (half scale).
     EXPECT_GT(probe.GetPeak(), 8000);
 }
@@ -88,6 +89,15 @@ TEST_F(AudioMusicSourceSDLTest, ReleasingThePlayingSourceStopsTheMusic)
     m_Music->Start(-1);
     m_Music = nullptr;
     EXPECT_EQ(Mix_PlayingMusic(), 0);
+}
+
+TEST_F(AudioMusicSourceSDLTest, ASourceMayOutliveTheOutput)
+{
+    m_Music->Start(-1);
+    m_Player->Exit();
+    m_Player = nullptr;
+    EXPECT_FALSE(m_Music->IsPlaying());
+    m_Music = nullptr;
 }
 
 TEST_F(AudioMusicSourceSDLTest, TheSourceKeepsItsPlayer)

@@ -152,8 +152,12 @@ TEST_F(AudioPlayerSDLTest, SoftwareVolumeIsClampedAndScaledTo128)
         for (int channel = 0; channel < Mix_AllocateChannels(-1); ++channel)
             EXPECT_EQ(Mix_Volume(channel, -1), c.m_Mixer) << c.m_Set << " channel " << channel;
     }
-    player->SetVolume(100);
     player->Exit();
+    // Without the output only the music volume exists to be set.
+    player->SetVolume(40);
+    EXPECT_EQ(player->GetVolume(), 40);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 51);
+    player->SetVolume(100);
 }
 
 TEST_F(AudioPlayerSDLTest, LoadFailuresLogTwoLinesAndReturnNone)
