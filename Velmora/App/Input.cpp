@@ -1,0 +1,21 @@
+#include "Velmora/App/Input.h"
+
+#if defined(VELMORA_PLATFORM_HOST)
+#include "host/engine/HostInput.h"
+#else
+#include "Velmora/App/InputWiz.h"
+#endif
+
+namespace Velmora
+{
+Ptr<Input> Input::Create()
+{
+#if defined(VELMORA_PLATFORM_HOST)
+    // The PC has no button registers: the buttons come from a replay script
+    // or, without one, none is ever held.
+    return HostInput::CreateFromEnvironment();
+#else
+    return NewObject<InputWiz>();
+#endif
+}
+} // namespace Velmora
