@@ -12,7 +12,10 @@ namespace Velmora
 {
 namespace
 {
-void LogError(const char* text) { Logger::Instance()->p("[E] ").p(text).pLF(); }
+void LogError(const char* text)
+{
+    Logger::Instance()->p("[E] ").p(text).pLF();
+}
 
 // Drawables that share a shader come together (shaders by descending
 // address); equal shaders keep their collection order, so a frame draws the
@@ -34,12 +37,30 @@ DrawTree::DrawTree() : m_AmbientColor(0.0f, 0.0f, 0.0f) {}
 
 DrawTree::~DrawTree() {}
 
-void DrawTree::SetRenderer(Render* renderer) { m_Renderer = renderer; }
-Render* DrawTree::GetRenderer() const { return m_Renderer; }
-void DrawTree::SetSceneRoot(Transform* root) { m_SceneRoot = root; }
-Transform* DrawTree::GetSceneRoot() const { return m_SceneRoot; }
-void DrawTree::SetCamera(Camera* camera) { m_Camera = camera; }
-Camera* DrawTree::GetCamera() const { return m_Camera; }
+void DrawTree::SetRenderer(Render* renderer)
+{
+    m_Renderer = renderer;
+}
+Render* DrawTree::GetRenderer() const
+{
+    return m_Renderer;
+}
+void DrawTree::SetSceneRoot(Transform* root)
+{
+    m_SceneRoot = root;
+}
+Transform* DrawTree::GetSceneRoot() const
+{
+    return m_SceneRoot;
+}
+void DrawTree::SetCamera(Camera* camera)
+{
+    m_Camera = camera;
+}
+Camera* DrawTree::GetCamera() const
+{
+    return m_Camera;
+}
 
 void DrawTree::ClearDrawables()
 {
@@ -269,7 +290,10 @@ void DrawTree::SetLighting()
         m_Renderer->SetLight(static_cast<short>(i), m_Lights[i].m_Node, *m_Lights[i].m_Matrix);
 }
 
-void DrawTree::SetFog() { m_Renderer->SetFog(m_Fogs.empty() ? nullptr : m_Fogs.front().m_Node); }
+void DrawTree::SetFog()
+{
+    m_Renderer->SetFog(m_Fogs.empty() ? nullptr : m_Fogs.front().m_Node);
+}
 
 void DrawTree::DrawNodes(bool sort)
 {

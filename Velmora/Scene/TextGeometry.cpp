@@ -8,7 +8,10 @@ namespace Velmora
 {
 namespace
 {
-void LogError(const char* text) { Logger::Instance()->p("[E] ").p(text).pLF(); }
+void LogError(const char* text)
+{
+    Logger::Instance()->p("[E] ").p(text).pLF();
+}
 
 // Offset of an aligned line: nothing, back by half the advance, or back by all of it.
 Fixed AlignOffset(TextGeometry::TextAlignment align, Fixed advance)

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <string>
 
-#include "tests/Scene/RecordingRender.h"
 #include "Velmora/Image/Image.h"
 #include "Velmora/Scene/DrawTree.h"
 #include "Velmora/Scene/FontTexture2D.h"
@@ -17,12 +16,13 @@
 #include "Velmora/Scene/Shader.h"
 #include "Velmora/Scene/TextGeometry.h"
 #include "Velmora/System/Logger.h"
+#include "tests/Scene/RecordingRender.h"
 
 extern "C"
 {
-void* __libc_malloc(std::size_t size);
-void* __libc_calloc(std::size_t count, std::size_t size);
-void* __libc_realloc(void* p, std::size_t size);
+    void* __libc_malloc(std::size_t size);
+    void* __libc_calloc(std::size_t count, std::size_t size);
+    void* __libc_realloc(void* p, std::size_t size);
 }
 
 namespace

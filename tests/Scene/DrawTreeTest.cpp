@@ -177,9 +177,9 @@ TEST_F(DrawTreeFixture, OneFrameCallsTheRendererInItsFixedOrder)
 
     EXPECT_EQ(Draw(), "");
     std::vector<std::string> const expected = {
-        "SetTarget -", "Clear 3",        "Projection",    "View",      "Ambient", "Lights 2",
-        "Light 0 sun", "Light 1 lamp",   "Fog fog",       "Shader S",  "Draw D1",
-        "Projection",  "View",           "Shader S",      "Draw U1",
+        "SetTarget -", "Clear 3",     "Projection",   "View",     "Ambient",
+        "Lights 2",    "Light 0 sun", "Light 1 lamp", "Fog fog",  "Shader S",
+        "Draw D1",     "Projection",  "View",         "Shader S", "Draw U1",
     };
     EXPECT_EQ(Calls(), expected);
     EXPECT_EQ(tree->GetFrameNumber(), 1u);
@@ -321,14 +321,15 @@ TEST_F(DrawTreeFixture, OverlayTransformsStartFromTheIdentity)
     Draw();
 
     std::vector<std::string> const expected = {
-        "SetTarget -", "Clear 3", "Projection", "View",       "Ambient",           "Lights 0", "Fog -",
+        "SetTarget -", "Clear 3", "Projection", "View",       "Ambient",  "Lights 0",         "Fog -",
         "Projection",  "View",    "Shader -",   "Draw label", "Shader -", "Draw inner-label",
     };
     EXPECT_EQ(Calls(), expected);
     Matrix4T<Fixed> translation;
     translation.MakeTranslation(V3(F(5), F(0), F(0)));
     EXPECT_TRUE(MatrixEq(Find(RecordingRender::OpDraw, 0)->m_Matrix, translation));
-    EXPECT_TRUE(MatrixEq(Find(RecordingRender::OpSetProjectionMatrix, 1)->m_Matrix, ui->GetProjectionMatrix()));
+    EXPECT_TRUE(
+        MatrixEq(Find(RecordingRender::OpSetProjectionMatrix, 1)->m_Matrix, ui->GetProjectionMatrix()));
     EXPECT_TRUE(MatrixEq(Find(RecordingRender::OpSetViewMatrix, 1)->m_Matrix, Matrix4T<Fixed>::Identity));
 }
 

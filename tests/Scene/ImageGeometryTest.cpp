@@ -80,7 +80,8 @@ TEST(ImageGeometry, NeedsAnImageWithASize)
         {"no shader", nullptr, "[E] ImageGeometry::UpdateDrawable: Image==0\n"},
         {"no texture", Shader::Create(), "[E] ImageGeometry::UpdateDrawable: Image==0\n"},
         {"not a Texture2D", targetShader, "[E] ImageGeometry::UpdateDrawable: Image==0\n"},
-        {"empty image", ImageShader(false), "[E] ImageGeometry::UpdateDrawable: Image has invalid dimensions.\n"},
+        {"empty image", ImageShader(false),
+         "[E] ImageGeometry::UpdateDrawable: Image has invalid dimensions.\n"},
     };
     for (Case const& c : cases)
     {

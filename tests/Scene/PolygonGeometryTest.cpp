@@ -33,8 +33,10 @@ TEST(PolygonGeometry, IndexCountGivesThePrimitiveCountByType)
         int type;
         int count;
     };
-    Case const cases[] = {{PolygonGeometryData::Triangles, 4}, {PolygonGeometryData::Lines, 6},
-                          {PolygonGeometryData::PointSprites, 0}, {9, 0}};
+    Case const cases[] = {{PolygonGeometryData::Triangles, 4},
+                          {PolygonGeometryData::Lines, 6},
+                          {PolygonGeometryData::PointSprites, 0},
+                          {9, 0}};
     Array<unsigned short> const indices(12, 0);
     for (Case const& c : cases)
     {
@@ -129,7 +131,8 @@ TEST(PolygonGeometry, IntersectNeverHitsAndWritesNothing)
     g->SetVertexArray(ThreeVertices());
     g->SetIndexArray({0, 1, 2});
     Fixed t(7), u(8), v(9);
-    EXPECT_FALSE(g->Intersect(Vector3T<Fixed>(F(0.2f), F(0.2f), F(1)), Vector3T<Fixed>(F(0), F(0), F(-1)), t, u, v));
+    EXPECT_FALSE(
+        g->Intersect(Vector3T<Fixed>(F(0.2f), F(0.2f), F(1)), Vector3T<Fixed>(F(0), F(0), F(-1)), t, u, v));
     EXPECT_EQ(t, F(7));
     EXPECT_EQ(u, F(8));
     EXPECT_EQ(v, F(9));

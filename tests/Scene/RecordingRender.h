@@ -37,10 +37,10 @@ public:
     struct Call
     {
         Op m_Op;
-        void const* m_Object;                     // drawable, light, fog, shader, target, texture
-        int m_Int;                                // clear flags, light count or index, texture unit
+        void const* m_Object;                       // drawable, light, fog, shader, target, texture
+        int m_Int;                                  // clear flags, light count or index, texture unit
         Velmora::Matrix4T<Velmora::Fixed> m_Matrix; // view, projection, light or drawable matrix
-        Velmora::Vector4T<float> m_Color;         // shader colour, ambient colour (w = 0)
+        Velmora::Vector4T<float> m_Color;           // shader colour, ambient colour (w = 0)
     };
 
     static RecordingRender* Create() { return Velmora::NewObject<RecordingRender>(); }
@@ -65,9 +65,15 @@ public:
     {
         Record(OpSetColorClearValue).m_Color = color;
     }
-    void SetDepthClearValue(Velmora::Fixed depth) override { Record(OpSetDepthClearValue).m_Int = depth.GetRaw(); }
+    void SetDepthClearValue(Velmora::Fixed depth) override
+    {
+        Record(OpSetDepthClearValue).m_Int = depth.GetRaw();
+    }
     void Clear(int flags) override { Record(OpClear).m_Int = flags; }
-    void SetViewMatrix(Velmora::Matrix4T<Velmora::Fixed> const& m) override { Record(OpSetViewMatrix).m_Matrix = m; }
+    void SetViewMatrix(Velmora::Matrix4T<Velmora::Fixed> const& m) override
+    {
+        Record(OpSetViewMatrix).m_Matrix = m;
+    }
     void SetProjectionMatrix(Velmora::Matrix4T<Velmora::Fixed> const& m) override
     {
         Record(OpSetProjectionMatrix).m_Matrix = m;
@@ -94,14 +100,17 @@ public:
         Record(OpDraw, drawable).m_Matrix = world;
     }
     void SwapBuffers() override { Record(OpSwapBuffers); }
-    void SetTexture(int unit, Velmora::Texture* texture) override { Record(OpSetTexture, texture).m_Int = unit; }
+    void SetTexture(int unit, Velmora::Texture* texture) override
+    {
+        Record(OpSetTexture, texture).m_Int = unit;
+    }
     void Draw(Velmora::Drawable* drawable) override { Record(OpDrawPlain, drawable); }
 
 private:
     Call& Record(Op op, void const* object = nullptr)
     {
-        m_Calls.push_back(Call{op, object, 0, Velmora::Matrix4T<Velmora::Fixed>::Identity,
-                               Velmora::Vector4T<float>()});
+        m_Calls.push_back(
+            Call{op, object, 0, Velmora::Matrix4T<Velmora::Fixed>::Identity, Velmora::Vector4T<float>()});
         return m_Calls.back();
     }
 

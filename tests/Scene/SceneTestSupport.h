@@ -53,7 +53,10 @@ std::string CaptureLog(F&& action)
     return log;
 }
 
-inline Velmora::Fixed F(float v) { return Velmora::Fixed(v); }
+inline Velmora::Fixed F(float v)
+{
+    return Velmora::Fixed(v);
+}
 
 inline ::testing::AssertionResult MatrixEq(Velmora::Matrix4T<Velmora::Fixed> const& a,
                                            Velmora::Matrix4T<Velmora::Fixed> const& b)
@@ -61,8 +64,8 @@ inline ::testing::AssertionResult MatrixEq(Velmora::Matrix4T<Velmora::Fixed> con
     for (int i = 0; i < 16; ++i)
     {
         if (a.m[i] != b.m[i])
-            return ::testing::AssertionFailure() << "element " << i << ": raw " << a.m[i].GetRaw() << " vs "
-                                                 << b.m[i].GetRaw();
+            return ::testing::AssertionFailure()
+                   << "element " << i << ": raw " << a.m[i].GetRaw() << " vs " << b.m[i].GetRaw();
     }
     return ::testing::AssertionSuccess();
 }
@@ -75,8 +78,8 @@ inline ::testing::AssertionResult MatrixNear(Velmora::Matrix4T<Velmora::Fixed> c
     {
         int const d = a.m[i].GetRaw() - b.m[i].GetRaw();
         if (d > tolerance || d < -tolerance)
-            return ::testing::AssertionFailure() << "element " << i << ": raw " << a.m[i].GetRaw() << " vs "
-                                                 << b.m[i].GetRaw();
+            return ::testing::AssertionFailure()
+                   << "element " << i << ": raw " << a.m[i].GetRaw() << " vs " << b.m[i].GetRaw();
     }
     return ::testing::AssertionSuccess();
 }

@@ -105,21 +105,28 @@ TEST_F(SkinFixture, BadDataIsReported)
     };
     Case const cases[] = {
         {"weights per joint",
-         [](SkinFixture& f) { f.Weights({JointWeight{{0}, {F(1)}}}); },
+         [](SkinFixture& f) {
+             f.Weights({JointWeight{{0}, {F(1)}}});
+         },
          "[E] SkinGeometry::CalculateSkinning: Joint count must match Weight count.\n", false},
         {"normals per vertex",
-         [](SkinFixture& f) {
+         [](SkinFixture& f)
+         {
              f.Weights({JointWeight{}, JointWeight{}});
              f.skin->SetNormalArray({V3f(0, 0, 1)});
          },
          "[E] SkinGeometry::CalculateSkinning: Normal/Vertex count must match.\n", false},
         {"vertex index out of range",
-         [](SkinFixture& f) { f.Weights({JointWeight{{-1, 2, 0}, {F(1), F(1), F(1)}}, JointWeight{}}); },
+         [](SkinFixture& f) {
+             f.Weights({JointWeight{{-1, 2, 0}, {F(1), F(1), F(1)}}, JointWeight{}});
+         },
          "[E] SkinGeometry::CalculateSkinning: vertex index out of range.\n"
          "[E] SkinGeometry::CalculateSkinning: vertex index out of range.\n",
          true},
         {"indices without weights",
-         [](SkinFixture& f) { f.Weights({JointWeight{{0, 1}, {F(1)}}, JointWeight{}}); },
+         [](SkinFixture& f) {
+             f.Weights({JointWeight{{0, 1}, {F(1)}}, JointWeight{}});
+         },
          "[E] SkinGeometry::CalculateSkinning: vertex index and weight counts differ.\n", true},
     };
     for (Case const& c : cases)

@@ -79,7 +79,8 @@ TEST(TextGeometry, LineFeedIsASpaceAndUnknownCodesAreSkipped)
 {
     // '\n' advances like a space (50); 'x' has no glyph, code 200 is beyond
     // the table: neither moves the pen.
-    Ptr<TextGeometry> g = Text("A\nx\xC8" "A");
+    Ptr<TextGeometry> g = Text("A\nx\xC8"
+                               "A");
     EXPECT_EQ(g->m_Data->m_Vertices.size(), 12u);
     EXPECT_EQ(Xs(*g), (std::vector<float>{0, 10, 10, 0, 10, 10, 10, 10, 60, 70, 70, 60}));
     for (Vector3T<float> const& v : g->m_Data->m_Vertices)
@@ -163,7 +164,8 @@ TEST(TextGeometry, NeedsAFontTextureWithAnImage)
     };
     Case const cases[] = {
         {"no shader", nullptr, "[E] TextGeometry::UpdateGeometry: need shader to build geometry.\n"},
-        {"no font", plain, "[E] TextGeometry::UpdateGeometry: Shader needs to have FontTexture2D at pass 0.\n"},
+        {"no font", plain,
+         "[E] TextGeometry::UpdateGeometry: Shader needs to have FontTexture2D at pass 0.\n"},
         {"no image", FontShader(false), "[E] TextGeometry::UpdateGeometry: FontTexture2D has no image.\n"},
     };
     for (Case const& c : cases)
