@@ -45,6 +45,8 @@ TEST(Node, SetParentToCurrentParentKeepsChildOrder)
     a->SetParent(g);
     EXPECT_EQ(ChildrenOf(g), (std::vector<Node*>{a, b}));
     EXPECT_EQ(GetRefCount(a), 1);
+    EXPECT_EQ(g->GetChild(1), b);
+    EXPECT_EQ(g->GetChild(2), nullptr);
 }
 
 TEST(Node, MovingBetweenGroupsAppendsAndKeepsTheCount)
