@@ -27,7 +27,10 @@ int Image::GetBytesPerPixel(Format format)
 
 bool Image::Allocate(Format format, short w, short h)
 {
+    // The expression text is part of the log line; keep it unspaced.
+    // clang-format off
     VELMORA_ASSERT(w>0 && h>0);
+    // clang-format on
     m_Width = w;
     m_Height = h;
     m_Format = format;
@@ -46,5 +49,8 @@ bool Image::Allocate(Format format, short w, short h)
     return true;
 }
 
-void Image::ReleaseData() { m_Data = nullptr; }
+void Image::ReleaseData()
+{
+    m_Data = nullptr;
+}
 } // namespace Velmora

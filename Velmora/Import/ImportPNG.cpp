@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -35,6 +36,29 @@ void LogUnsupported(int depth, int colorType)
         .pLF();
 }
 
+void LogCouldNotAllocate()
+{
+    Logger::Instance()->p("[E] ").p("Import::ImportPNG: could not allocate data for Image.").pLF();
+}
+
+// Decoding turns palettes into RGB and a transparency chunk into alpha, so a
+// colour type decodes to at least this many bytes per pixel.
+int MinDecodedBytesPerPixel(int colorType)
+{
+    switch (colorType)
+    {
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return 2;
+    case PNG_COLOR_TYPE_RGB:
+    case PNG_COLOR_TYPE_PALETTE:
+        return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return 4;
+    default:
+        return 1;
+    }
+}
+
 // Looks at the IHDR chunk before libpng allocates anything for the image: a
 // size the Image cannot hold is refused here. Returns false after logging.
 // Anything that is not a well-formed start of a PNG is left to libpng.
@@ -51,6 +75,15 @@ bool CheckHeaderSize(FILE* fp)
     if (width > Import::MaxPNGSize || height > Import::MaxPNGSize)
     {
         LogUnsupported(head[24], head[25]);
+        return false;
+    }
+    // An image whose pixels would not fit the Image even at the fewest bytes
+    // per pixel its colour type can decode to is refused now, before libpng
+    // sets aside its rows (up to 4 GB for a file of a few bytes).
+    long long bytes = static_cast<long long>(width) * height * MinDecodedBytesPerPixel(head[25]);
+    if (bytes > INT_MAX)
+    {
+        LogCouldNotAllocate();
         return false;
     }
     return true;
@@ -131,7 +164,7 @@ Image* DecodePNG(FILE* fp, bool flip)
     if (!image->Allocate(format, static_cast<short>(width), static_cast<short>(height)))
     {
         Ptr<Image> discard = image; // its only holder: letting go destroys it
-        Logger::Instance()->p("[E] ").p("Import::ImportPNG: could not allocate data for Image.").pLF();
+        LogCouldNotAllocate();
         png_destroy_read_struct(&png, &info, nullptr);
         return nullptr;
     }

@@ -32,7 +32,12 @@ void Shader::SetLayer(int layer)
     // would index past the lists.
     if (layer < 0 || layer >= NumLayers)
     {
-        Logger::Instance()->p("[W] ").p("Shader::SetLayer: layer ").p(layer).p(" outside 0...31 ignored.").pLF();
+        Logger::Instance()
+            ->p("[W] ")
+            .p("Shader::SetLayer: layer ")
+            .p(layer)
+            .p(" outside 0...31 ignored.")
+            .pLF();
         return;
     }
     m_Layer = layer;

@@ -6,7 +6,13 @@ Texture::Texture() : m_MinFilter(FilterLinear), m_MagFilter(FilterLinear), m_Mip
 
 Texture::~Texture() {}
 
-void Texture::SetTextureHandle(TextureHandle* handle) { m_TextureHandle = handle; }
+void Texture::SetTextureHandle(TextureHandle* handle)
+{
+    m_TextureHandle = handle;
+}
 
-void Texture::SetTextureTransform(Transform* transform) { m_TextureTransform = transform; }
+void Texture::SetTextureTransform(Transform* transform)
+{
+    m_TextureTransform = transform;
+}
 } // namespace Velmora

@@ -28,11 +28,8 @@ TEST(ImageTest, AllocateSizesThePixelsByFormat)
         short width, height;
         int bytes;
     } const cases[] = {
-        {Image::FormatLuminance, 5, 3, 15},
-        {Image::FormatRGB, 5, 3, 45},
-        {Image::FormatRGBA, 4, 2, 32},
-        {Image::FormatLuminanceAlpha, 5, 3, 30},
-        {Image::FormatRGBA, 1, 1, 4},
+        {Image::FormatLuminance, 5, 3, 15},      {Image::FormatRGB, 5, 3, 45}, {Image::FormatRGBA, 4, 2, 32},
+        {Image::FormatLuminanceAlpha, 5, 3, 30}, {Image::FormatRGBA, 1, 1, 4},
     };
     for (auto const& c : cases)
     {

@@ -19,12 +19,14 @@ void PutLE32(std::vector<unsigned char>& out, I32 value)
 // position in the record is checked.
 Glyph MakeGlyph(I32 code, I32 salt = 0)
 {
-    return Glyph{code, code + 1 + salt, code + 2, code + 3, code + 4, code + 5, -(code + 6), code + 7, -(code + 8)};
+    return Glyph{code,     code + 1 + salt, code + 2, code + 3,   code + 4,
+                 code + 5, -(code + 6),     code + 7, -(code + 8)};
 }
 
 void PutGlyph(std::vector<unsigned char>& out, Glyph const& g)
 {
-    for (I32 v : {g.m_Char, g.m_X, g.m_Y, g.m_Width, g.m_Height, g.m_AdvanceX, g.m_AdvanceY, g.m_Unused, g.m_Top})
+    for (I32 v :
+         {g.m_Char, g.m_X, g.m_Y, g.m_Width, g.m_Height, g.m_AdvanceX, g.m_AdvanceY, g.m_Unused, g.m_Top})
         PutLE32(out, v);
 }
 
@@ -173,8 +175,8 @@ TEST_F(ImportGlyphDataTest, CodesOutsideTheTableRangeAreSkipped)
     ExpectGlyph(data.m_Glyphs[65535], MakeGlyph(65535));
     for (I32 code : {-5, 2000000000, 65536})
     {
-        std::string line = "[W] ImportGlyphData: skipped glyph record with character code " +
-                           std::to_string(code) + ".\n";
+        std::string line =
+            "[W] ImportGlyphData: skipped glyph record with character code " + std::to_string(code) + ".\n";
         EXPECT_NE(m_Log.find(line), std::string::npos) << m_Log;
     }
 }

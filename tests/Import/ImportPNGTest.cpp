@@ -43,6 +43,7 @@ png_color_16 Color16(png_uint_16 gray, png_uint_16 r, png_uint_16 g, png_uint_16
 // transparency cases, and an interlaced file. After decoding every sample is
 // one byte: packed grey is widened to 0...255, 16-bit samples keep their
 // high byte, palettes become RGB and a transparency chunk becomes alpha.
+// clang-format off
 std::vector<DecodeCase> const DecodeCases = {
     {"Gray1", PNG_COLOR_TYPE_GRAY, 1, 3, 2, {1, 0, 1, 0, 1, 0}, {}, {}, false, {},
      Image::FormatLuminance, {255, 0, 255, 0, 255, 0}, false},
@@ -92,6 +93,7 @@ std::vector<DecodeCase> const DecodeCases = {
                                           15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27},
      true},
 };
+// clang-format on
 
 class ImportPNGTest : public ::testing::Test
 {
@@ -171,7 +173,8 @@ TEST_F(ImportPNGTest, LogsTheRowCopy)
     TestFiles::LogCapture log(m_Dir.File("log.txt"));
     Ptr<Image> image = Import::ImportPNG(path, true);
     ASSERT_NE(image.Get(), nullptr);
-    EXPECT_NE(log.Text().find("[D] png_get_rows, rowbytes=12 image addr=0x"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("[D] png_get_rows, rowbytes=12 image addr=0x"), std::string::npos)
+        << log.Text();
     EXPECT_NE(log.Text().find(" rowptr=0x"), std::string::npos);
 }
 
@@ -180,14 +183,17 @@ TEST_F(ImportPNGTest, MissingFileIsReported)
     std::string path = m_Dir.File("missing.png");
     TestFiles::LogCapture log(m_Dir.File("log.txt"));
     EXPECT_EQ(Import::ImportPNG(path, true), nullptr);
-    EXPECT_NE(log.Text().find("[E] Import::ImportPNG: failed to open file: " + path + "\n"), std::string::npos)
+    EXPECT_NE(log.Text().find("[E] Import::ImportPNG: failed to open file: " + path + "\n"),
+              std::string::npos)
         << log.Text();
 }
 
 // A start of a PNG file (signature and IHDR chunk) declaring any size.
-std::vector<unsigned char> PNGHeader(unsigned width, unsigned height, unsigned char depth, unsigned char colorType)
+std::vector<unsigned char> PNGHeader(unsigned width, unsigned height, unsigned char depth,
+                                     unsigned char colorType)
 {
-    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    std::vector<unsigned char> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                                      0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     for (unsigned v : {width, height})
         for (int shift = 24; shift >= 0; shift -= 8)
             out.push_back(static_cast<unsigned char>(v >> shift));
@@ -274,14 +280,29 @@ TEST_F(ImportPNGTest, SizesBeyondSixteenBitsAreRefused)
         }
     }
 
-    // A header alone that declares a huge image is refused before libpng
-    // would set aside rows for it.
-    std::string path = m_Dir.File("huge.png");
-    ASSERT_TRUE(TestFiles::WriteBytes(path, PNGHeader(100000, 100000, 8, PNG_COLOR_TYPE_RGB_ALPHA)));
-    TestFiles::LogCapture log(m_Dir.File("log.txt"));
-    EXPECT_EQ(Import::ImportPNG(path, false), nullptr);
-    EXPECT_NE(log.Text().find("[E] Import::ImportPNG: unsupported image format (depth=8 color_type=6)\n"),
-              std::string::npos)
-        << log.Text();
+    // Headers alone that declare huge images are refused before libpng
+    // would set aside rows for them: past 16 bits as unsupported, and within
+    // them when the pixels cannot fit the Image's 32-bit byte count.
+    struct
+    {
+        unsigned width, height;
+        unsigned char colorType;
+        char const* message;
+    } const headers[] = {
+        {100000, 100000, PNG_COLOR_TYPE_RGB_ALPHA, "unsupported image format (depth=8 color_type=6)"},
+        {32767, 32767, PNG_COLOR_TYPE_RGB_ALPHA, "could not allocate data for Image."},
+        {32767, 32767, PNG_COLOR_TYPE_PALETTE, "could not allocate data for Image."},
+    };
+    for (auto const& h : headers)
+    {
+        SCOPED_TRACE(h.message);
+        std::string path = m_Dir.File("huge.png");
+        ASSERT_TRUE(TestFiles::WriteBytes(path, PNGHeader(h.width, h.height, 8, h.colorType)));
+        TestFiles::LogCapture log(m_Dir.File("log.txt"));
+        EXPECT_EQ(Import::ImportPNG(path, false), nullptr);
+        EXPECT_NE(log.Text().find(std::string("[E] Import::ImportPNG: ") + h.message + "\n"),
+                  std::string::npos)
+            << log.Text();
+    }
 }
 } // namespace

@@ -124,10 +124,7 @@ struct PNGDescription
             return 4;
         }
     }
-    std::size_t RowBytes() const
-    {
-        return (static_cast<std::size_t>(width) * Channels() * bitDepth + 7) / 8;
-    }
+    std::size_t RowBytes() const { return (static_cast<std::size_t>(width) * Channels() * bitDepth + 7) / 8; }
 
     // Packs samples given one value per channel, row after row: bit depths
     // below 8 fill bytes from the most significant bit, 16-bit samples are
@@ -183,8 +180,8 @@ inline bool EncodePNG(FILE* fp, PNGDescription const* d, png_bytep const* rows)
     }
     png_init_io(png, fp);
     png_set_IHDR(png, info, static_cast<png_uint_32>(d->width), static_cast<png_uint_32>(d->height),
-                 d->bitDepth, d->colorType, d->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 d->bitDepth, d->colorType, d->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!d->palette.empty())
         png_set_PLTE(png, info, d->palette.data(), static_cast<int>(d->palette.size()));
     if (!d->paletteAlpha.empty())
