@@ -288,22 +288,27 @@ EGLAPI EGLBoolean EGLAPIENTRY eglDestroyContext(EGLDisplay dpy, EGLContext ctx)
 EGLAPI EGLBoolean EGLAPIENTRY eglSwapBuffers(EGLDisplay dpy, EGLSurface surface)
 {
     const MesaApi* m = Mesa();
-    HOST_GLES_TRACE("eglSwapBuffers").Pointer(dpy).Pointer(surface).End();
-    if (!m)
-        return EGL_FALSE;
-    if (IsWindowSurface(surface))
+    EGLBoolean result = EGL_FALSE;
+    if (m)
     {
-        Presenter& presenter = GetPresenter();
-        if (presenter.WantsPixels() && m->eglGetCurrentSurface(EGL_READ) == surface)
+        if (IsWindowSurface(surface))
         {
-            s_Pixels.resize(size_t(SurfaceWidth) * SurfaceHeight * 4);
-            m->glReadPixels(0, 0, SurfaceWidth, SurfaceHeight, GL_RGBA, GL_UNSIGNED_BYTE, s_Pixels.data());
-            presenter.Present(s_Pixels.data());
+            // The frame is read while the surface is current, as the engine
+            // leaves it after drawing.
+            Presenter& presenter = GetPresenter();
+            if (presenter.WantsPixels() && m->eglGetCurrentSurface(EGL_READ) == surface)
+            {
+                s_Pixels.resize(size_t(SurfaceWidth) * SurfaceHeight * 4);
+                m->glReadPixels(0, 0, SurfaceWidth, SurfaceHeight, GL_RGBA, GL_UNSIGNED_BYTE, s_Pixels.data());
+                presenter.Present(s_Pixels.data());
+            }
+            else
+                presenter.SkipFrame();
         }
-        else
-            presenter.SkipFrame();
+        result = m->eglSwapBuffers(dpy, surface);
     }
-    return m->eglSwapBuffers(dpy, surface);
+    HOST_GLES_TRACE("eglSwapBuffers").Pointer(dpy).Pointer(surface).EndResult(result);
+    return result;
 }
 
 EGLAPI EGLBoolean EGLAPIENTRY eglGetConfigAttrib(EGLDisplay dpy, EGLConfig config, EGLint attribute, EGLint* value)

@@ -63,9 +63,11 @@ bool FrameSelection::Contains(unsigned frame) const
     return false;
 }
 
-bool ParseFrameSelection(const char* text, FrameSelection& selection)
+bool ParseFrameSelection(const char* text, FrameSelection& result)
 {
-    selection = FrameSelection();
+    // Nothing of a list that cannot be read in full is used.
+    result = FrameSelection();
+    FrameSelection selection;
     if (!text || !*text)
         return false;
     while (*text)
@@ -106,6 +108,7 @@ bool ParseFrameSelection(const char* text, FrameSelection& selection)
         else if (*text)
             return false;
     }
+    result = selection;
     return true;
 }
 

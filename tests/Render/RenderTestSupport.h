@@ -109,11 +109,8 @@ public:
         Velmora::Logger::Exit();
         Velmora::Logger::Init(m_Path.c_str());
     }
-    ~LogFile()
-    {
-        Velmora::Logger::Exit();
-        Velmora::Logger::Init(">console");
-    }
+    // Leaves no logger behind: closing a console logger would close stderr.
+    ~LogFile() { Velmora::Logger::Exit(); }
     // The lines logged since the last call (the log file starts afresh).
     std::vector<std::string> Lines()
     {
