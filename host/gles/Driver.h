@@ -36,6 +36,8 @@ struct MesaApi
 
 // Loads Mesa on first use; null (after one error line) when it cannot be loaded.
 const MesaApi* Mesa();
+// Keeps Mesa's renderer loaded once a display has opened it.
+void PinRenderDrivers();
 
 // Writes a line on the standard error stream in the engine's log format.
 void Log(const char* severity, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -212,7 +212,10 @@ EGLAPI EGLBoolean EGLAPIENTRY eglInitialize(EGLDisplay dpy, EGLint* major, EGLin
     const MesaApi* m = Mesa();
     EGLBoolean result = m ? m->eglInitialize(dpy, major, minor) : EGL_FALSE;
     if (result)
+    {
+        PinRenderDrivers();
         GetPresenter().Configure();
+    }
     HOST_GLES_TRACE("eglInitialize").Pointer(dpy).Pointer(major).Pointer(minor).EndResult(result);
     return result;
 }

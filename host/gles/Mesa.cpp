@@ -1,6 +1,8 @@
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdarg>
+#include <cstring>
 #include <mutex>
 
 #include "host/gles/Driver.h"
@@ -59,6 +61,22 @@ void Load()
     s_Loaded = ok;
 }
 } // namespace
+
+void PinRenderDrivers()
+{
+    // Mesa's EGL opens its renderer (a *_dri.so) on eglInitialize and closes
+    // it on eglTerminate. Keeping it loaded makes a display started again
+    // cheap and leaves the renderer's code in place for leak reports.
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            size_t length = name ? std::strlen(name) : 0;
+            if (length > 7 && std::strcmp(name + length - 7, "_dri.so") == 0)
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 const MesaApi* Mesa()
 {
