@@ -9,7 +9,9 @@
 
 using namespace HostGLES;
 
-#define HOST_GLES_TRACE if (TraceFile()) TraceLine
+#define HOST_GLES_TRACE                                                                                      \
+    if (TraceFile())                                                                                         \
+    TraceLine
 
 namespace
 {
@@ -25,8 +27,8 @@ bool IsWindowSurface(EGLSurface surface)
 }
 
 // Sizes the engine may ask for; a config is chosen by its distance to them.
-const EGLint s_SizeAttribs[] = {EGL_RED_SIZE, EGL_GREEN_SIZE, EGL_BLUE_SIZE, EGL_ALPHA_SIZE, EGL_DEPTH_SIZE,
-                                EGL_STENCIL_SIZE};
+const EGLint s_SizeAttribs[] = {EGL_RED_SIZE,   EGL_GREEN_SIZE, EGL_BLUE_SIZE,
+                                EGL_ALPHA_SIZE, EGL_DEPTH_SIZE, EGL_STENCIL_SIZE};
 
 bool IsSizeAttrib(EGLint name)
 {
@@ -136,9 +138,10 @@ EGLAPI EGLBoolean EGLAPIENTRY eglChooseConfig(EGLDisplay dpy, const EGLint* attr
             std::vector<EGLConfig> all(static_cast<size_t>(count));
             result = m->eglChooseConfig(dpy, adapted.data(), all.data(), count, &count);
             all.resize(static_cast<size_t>(std::max<EGLint>(count, 0)));
-            std::stable_sort(all.begin(), all.end(), [&](EGLConfig a, EGLConfig b) {
-                return ConfigDistance(m, dpy, a, attrib_list) < ConfigDistance(m, dpy, b, attrib_list);
-            });
+            std::stable_sort(
+                all.begin(), all.end(),
+                [&](EGLConfig a, EGLConfig b)
+                { return ConfigDistance(m, dpy, a, attrib_list) < ConfigDistance(m, dpy, b, attrib_list); });
             found = static_cast<EGLint>(all.size());
             if (configs)
             {
@@ -160,11 +163,16 @@ EGLAPI EGLBoolean EGLAPIENTRY eglChooseConfig(EGLDisplay dpy, const EGLint* attr
     return result;
 }
 
-EGLAPI EGLSurface EGLAPIENTRY eglCreatePbufferSurface(EGLDisplay dpy, EGLConfig config, const EGLint* attrib_list)
+EGLAPI EGLSurface EGLAPIENTRY eglCreatePbufferSurface(EGLDisplay dpy, EGLConfig config,
+                                                      const EGLint* attrib_list)
 {
     const MesaApi* m = Mesa();
     EGLSurface surface = m ? m->eglCreatePbufferSurface(dpy, config, attrib_list) : EGL_NO_SURFACE;
-    HOST_GLES_TRACE("eglCreatePbufferSurface").Pointer(dpy).Pointer(config).Attribs(attrib_list).EndResultPointer(surface);
+    HOST_GLES_TRACE("eglCreatePbufferSurface")
+        .Pointer(dpy)
+        .Pointer(config)
+        .Attribs(attrib_list)
+        .EndResultPointer(surface);
     return surface;
 }
 
@@ -184,15 +192,17 @@ EGLAPI EGLBoolean EGLAPIENTRY eglDestroySurface(EGLDisplay dpy, EGLSurface surfa
 EGLAPI __eglMustCastToProperFunctionPointerType EGLAPIENTRY eglGetProcAddress(const char* procname)
 {
     __eglMustCastToProperFunctionPointerType function = nullptr;
-#define HOST_GLES_OWN(name)                                                                                 \
-    if (!function && procname && std::strcmp(procname, #name) == 0)                                         \
+#define HOST_GLES_OWN(name)                                                                                  \
+    if (!function && procname && std::strcmp(procname, #name) == 0)                                          \
         function = reinterpret_cast<__eglMustCastToProperFunctionPointerType>(&::name);
     VELMORA_GLAPI_ENTRY_POINTS(HOST_GLES_OWN)
 #undef HOST_GLES_OWN
     if (!function && procname)
         if (const MesaApi* m = Mesa())
             function = m->eglGetProcAddress(procname);
-    HOST_GLES_TRACE("eglGetProcAddress").String(procname).EndResultPointer(reinterpret_cast<const void*>(function));
+    HOST_GLES_TRACE("eglGetProcAddress")
+        .String(procname)
+        .EndResultPointer(reinterpret_cast<const void*>(function));
     return function;
 }
 
@@ -201,9 +211,12 @@ EGLAPI EGLDisplay EGLAPIENTRY eglGetDisplay(EGLNativeDisplayType display_id)
     // Whatever the engine names, the display is Mesa's surfaceless one: no
     // window system is needed to render.
     const MesaApi* m = Mesa();
-    EGLDisplay display = m ? m->eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
-                           : EGL_NO_DISPLAY;
-    HOST_GLES_TRACE("eglGetDisplay").Pointer(reinterpret_cast<const void*>(display_id)).EndResultPointer(display);
+    EGLDisplay display =
+        m ? m->eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
+          : EGL_NO_DISPLAY;
+    HOST_GLES_TRACE("eglGetDisplay")
+        .Pointer(reinterpret_cast<const void*>(display_id))
+        .EndResultPointer(display);
     return display;
 }
 
@@ -244,8 +257,8 @@ EGLAPI EGLContext EGLAPIENTRY eglCreateContext(EGLDisplay dpy, EGLConfig config,
     return context;
 }
 
-EGLAPI EGLSurface EGLAPIENTRY eglCreateWindowSurface(EGLDisplay dpy, EGLConfig config, EGLNativeWindowType win,
-                                                     const EGLint* attrib_list)
+EGLAPI EGLSurface EGLAPIENTRY eglCreateWindowSurface(EGLDisplay dpy, EGLConfig config,
+                                                     EGLNativeWindowType win, const EGLint* attrib_list)
 {
     const MesaApi* m = Mesa();
     EGLSurface surface = EGL_NO_SURFACE;
@@ -302,7 +315,8 @@ EGLAPI EGLBoolean EGLAPIENTRY eglSwapBuffers(EGLDisplay dpy, EGLSurface surface)
             if (presenter.WantsPixels() && m->eglGetCurrentSurface(EGL_READ) == surface)
             {
                 s_Pixels.resize(size_t(SurfaceWidth) * SurfaceHeight * 4);
-                m->glReadPixels(0, 0, SurfaceWidth, SurfaceHeight, GL_RGBA, GL_UNSIGNED_BYTE, s_Pixels.data());
+                m->glReadPixels(0, 0, SurfaceWidth, SurfaceHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                                s_Pixels.data());
                 presenter.Present(s_Pixels.data());
             }
             else
@@ -314,7 +328,8 @@ EGLAPI EGLBoolean EGLAPIENTRY eglSwapBuffers(EGLDisplay dpy, EGLSurface surface)
     return result;
 }
 
-EGLAPI EGLBoolean EGLAPIENTRY eglGetConfigAttrib(EGLDisplay dpy, EGLConfig config, EGLint attribute, EGLint* value)
+EGLAPI EGLBoolean EGLAPIENTRY eglGetConfigAttrib(EGLDisplay dpy, EGLConfig config, EGLint attribute,
+                                                 EGLint* value)
 {
     const MesaApi* m = Mesa();
     EGLBoolean result = m ? m->eglGetConfigAttrib(dpy, config, attribute, value) : EGL_FALSE;

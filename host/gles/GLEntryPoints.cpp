@@ -3,11 +3,13 @@
 
 using namespace HostGLES;
 
-#define HOST_GLES_TRACE if (TraceFile()) TraceLine
-#define HOST_GLES_MESA_OR(value)                                                                            \
-    const MesaApi* m = Mesa();                                                                              \
-    if (!m)                                                                                                 \
-        return value
+#define HOST_GLES_TRACE                                                                                      \
+    if (TraceFile())                                                                                         \
+    TraceLine
+#define HOST_GLES_MESA_OR(value)                                                                             \
+    const MesaApi* m = Mesa();                                                                               \
+    if (!m)                                                                                                  \
+    return value
 
 GL_API GLenum GL_APIENTRY glGetError()
 {

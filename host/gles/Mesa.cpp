@@ -68,7 +68,8 @@ void PinRenderDrivers()
     // it on eglTerminate. Keeping it loaded makes a display started again
     // cheap and leaves the renderer's code in place for leak reports.
     dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
+        [](dl_phdr_info* info, size_t, void*)
+        {
             const char* name = info->dlpi_name;
             size_t length = name ? std::strlen(name) : 0;
             if (length > 7 && std::strcmp(name + length - 7, "_dri.so") == 0)

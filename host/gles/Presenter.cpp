@@ -49,7 +49,10 @@ struct PresenterHolder
 PresenterHolder s_Holder;
 } // namespace
 
-Presenter& GetPresenter() { return s_Holder.m_Presenter; }
+Presenter& GetPresenter()
+{
+    return s_Holder.m_Presenter;
+}
 
 bool FrameSelection::Contains(unsigned frame) const
 {
@@ -187,8 +190,8 @@ bool Presenter::OpenWindow()
     if (opened)
     {
         SDL_WM_SetCaption("Velmora", "Velmora");
-        opened = SDL_SetVideoMode(PictureWidth * WindowScale, PictureHeight * WindowScale, 0, SDL_SWSURFACE) !=
-                 nullptr;
+        opened = SDL_SetVideoMode(PictureWidth * WindowScale, PictureHeight * WindowScale, 0,
+                                  SDL_SWSURFACE) != nullptr;
         if (!opened)
             SDL_VideoQuit();
     }

@@ -57,9 +57,15 @@ void AppendFloat(std::string& text, float value)
 constexpr int MaxListed = 64;
 } // namespace
 
-FILE* TraceFile() { return s_Trace.m_File; }
+FILE* TraceFile()
+{
+    return s_Trace.m_File;
+}
 
-TraceLine::TraceLine(const char* function) : m_Text(function) { m_Text += '('; }
+TraceLine::TraceLine(const char* function) : m_Text(function)
+{
+    m_Text += '(';
+}
 
 void TraceLine::Separate()
 {
@@ -293,11 +299,26 @@ int MaterialParamCount(GLenum pname)
     }
 }
 
-int LightModelParamCount(GLenum pname) { return pname == GL_LIGHT_MODEL_AMBIENT ? 4 : 1; }
-int FogParamCount(GLenum pname) { return pname == GL_FOG_COLOR ? 4 : 1; }
-int TexEnvParamCount(GLenum pname) { return pname == GL_TEXTURE_ENV_COLOR ? 4 : 1; }
-int TexParameterCount(GLenum pname) { return pname == GL_TEXTURE_CROP_RECT_OES ? 4 : 1; }
-int PointParameterCount(GLenum pname) { return pname == GL_POINT_DISTANCE_ATTENUATION ? 3 : 1; }
+int LightModelParamCount(GLenum pname)
+{
+    return pname == GL_LIGHT_MODEL_AMBIENT ? 4 : 1;
+}
+int FogParamCount(GLenum pname)
+{
+    return pname == GL_FOG_COLOR ? 4 : 1;
+}
+int TexEnvParamCount(GLenum pname)
+{
+    return pname == GL_TEXTURE_ENV_COLOR ? 4 : 1;
+}
+int TexParameterCount(GLenum pname)
+{
+    return pname == GL_TEXTURE_CROP_RECT_OES ? 4 : 1;
+}
+int PointParameterCount(GLenum pname)
+{
+    return pname == GL_POINT_DISTANCE_ATTENUATION ? 3 : 1;
+}
 
 int IntegerQueryCount(GLenum pname)
 {

@@ -43,10 +43,7 @@ std::vector<std::string> WithoutBanner(std::vector<std::string> lines)
 class GLAPITest : public ::testing::Test
 {
 protected:
-    void TearDown() override
-    {
-        GLAPI_Exit();
-    }
+    void TearDown() override { GLAPI_Exit(); }
 
     ScratchDir m_Dir;
     LogFile m_Log{m_Dir.Path() / "log.txt"};

@@ -53,7 +53,10 @@ const Triangle Triangles[] = {
     {{270, 300, 270}, {30, 58, 86}, Red}, // the arrow's head, pointing right
 };
 
-inline GLfixed ToFixed(float value) { return GLfixed(std::lround(value * 65536.0f)); }
+inline GLfixed ToFixed(float value)
+{
+    return GLfixed(std::lround(value * 65536.0f));
+}
 
 // Row-vector product A x B of two 4 x 4 matrices stored row by row (index 4i + j).
 inline void Multiply(const GLfixed* a, const GLfixed* b, GLfixed* out)
@@ -179,15 +182,15 @@ struct Context
         EXPECT_NE(m_Display, EGL_NO_DISPLAY);
         GLAPI::eglInitialize(m_Display, nullptr, nullptr);
         const EGLint attribs[] = {EGL_RED_SIZE,           5,    EGL_GREEN_SIZE,        6,    EGL_BLUE_SIZE, 5,
-                                  EGL_ALPHA_SIZE,         0,    EGL_DEPTH_SIZE,        16,   //
+                                  EGL_ALPHA_SIZE,         0,    EGL_DEPTH_SIZE,        16, //
                                   EGL_MAX_PBUFFER_HEIGHT, 1024, EGL_MAX_PBUFFER_WIDTH, 1024, EGL_NONE};
         EGLint count = 0;
         EXPECT_TRUE(GLAPI::eglChooseConfig(m_Display, attribs, &m_Config, 1, &count));
         EXPECT_EQ(count, 1);
         m_Context = GLAPI::eglCreateContext(m_Display, m_Config, EGL_NO_CONTEXT, nullptr);
         EXPECT_NE(m_Context, EGL_NO_CONTEXT);
-        m_Surface = GLAPI::eglCreateWindowSurface(m_Display, m_Config,
-                                                  reinterpret_cast<EGLNativeWindowType>(m_Window.data()), nullptr);
+        m_Surface = GLAPI::eglCreateWindowSurface(
+            m_Display, m_Config, reinterpret_cast<EGLNativeWindowType>(m_Window.data()), nullptr);
         if (m_Surface == EGL_NO_SURFACE)
             return m_Surface;
         GLAPI::eglMakeCurrent(m_Display, m_Surface, m_Surface, m_Context);

@@ -140,11 +140,12 @@ TEST_F(HostGLESTest, SavesTheFrameUprightInLandscape)
                 continue;
             ++checked;
             const uint8_t* p = image.At(column, row);
-            if (std::abs(p[0] - expected.r) > 8 || std::abs(p[1] - expected.g) > 8 || std::abs(p[2] - expected.b) > 8)
+            if (std::abs(p[0] - expected.r) > 8 || std::abs(p[1] - expected.g) > 8 ||
+                std::abs(p[2] - expected.b) > 8)
             {
                 if (++wrong <= 5)
-                    ADD_FAILURE() << "pixel " << column << "," << row << " is " << int(p[0]) << "," << int(p[1])
-                                  << "," << int(p[2]) << ", expected " << int(expected.r) << ","
+                    ADD_FAILURE() << "pixel " << column << "," << row << " is " << int(p[0]) << ","
+                                  << int(p[1]) << "," << int(p[2]) << ", expected " << int(expected.r) << ","
                                   << int(expected.g) << "," << int(expected.b);
             }
         }
@@ -152,17 +153,18 @@ TEST_F(HostGLESTest, SavesTheFrameUprightInLandscape)
     EXPECT_EQ(wrong, 0);
 
     // The same facts by hand, at points a reader can find in the PNG.
-    auto is = [&](int column, int row, Colour c) {
+    auto is = [&](int column, int row, Colour c)
+    {
         const uint8_t* p = image.At(column, row);
         return std::abs(p[0] - c.r) <= 8 && std::abs(p[1] - c.g) <= 8 && std::abs(p[2] - c.b) <= 8;
     };
-    EXPECT_TRUE(is(28, 60, White));       // the F's stem, left of the picture's middle
-    EXPECT_TRUE(is(72, 27, White));       // its top bar reaches right, near the top
-    EXPECT_TRUE(is(72, 95, Background));  // nothing at its foot
-    EXPECT_TRUE(is(12, 27, Background));  // nothing left of the stem
-    EXPECT_TRUE(is(35, 205, Green));      // block at the bottom left
-    EXPECT_TRUE(is(292, 181, Red));       // arrow tip at the right
-    EXPECT_TRUE(is(278, 166, Red));       // its head is wider than the shaft
+    EXPECT_TRUE(is(28, 60, White));        // the F's stem, left of the picture's middle
+    EXPECT_TRUE(is(72, 27, White));        // its top bar reaches right, near the top
+    EXPECT_TRUE(is(72, 95, Background));   // nothing at its foot
+    EXPECT_TRUE(is(12, 27, Background));   // nothing left of the stem
+    EXPECT_TRUE(is(35, 205, Green));       // block at the bottom left
+    EXPECT_TRUE(is(292, 181, Red));        // arrow tip at the right
+    EXPECT_TRUE(is(278, 166, Red));        // its head is wider than the shaft
     EXPECT_TRUE(is(205, 166, Background)); // ... which is narrow
 }
 
@@ -175,11 +177,12 @@ TEST_F(HostGLESTest, ChoosesTheConfigClosestToTheRequest)
         EGLint m_Value;
     };
     // The renderer asks for 5-6-5 colour and a 16-bit depth buffer.
-    for (Case c : {Case{EGL_RED_SIZE, 5}, Case{EGL_GREEN_SIZE, 6}, Case{EGL_BLUE_SIZE, 5}, Case{EGL_ALPHA_SIZE, 0},
-                   Case{EGL_DEPTH_SIZE, 16}})
+    for (Case c : {Case{EGL_RED_SIZE, 5}, Case{EGL_GREEN_SIZE, 6}, Case{EGL_BLUE_SIZE, 5},
+                   Case{EGL_ALPHA_SIZE, 0}, Case{EGL_DEPTH_SIZE, 16}})
     {
         EGLint value = -1;
-        EXPECT_TRUE(GLAPI::eglGetConfigAttrib(m_Context.m_Display, m_Context.m_Config, c.m_Attribute, &value));
+        EXPECT_TRUE(
+            GLAPI::eglGetConfigAttrib(m_Context.m_Display, m_Context.m_Config, c.m_Attribute, &value));
         EXPECT_EQ(value, c.m_Value) << "attribute 0x" << std::hex << c.m_Attribute;
     }
     EXPECT_EQ(GLAPI::eglGetError(), EGL_SUCCESS);
@@ -191,6 +194,18 @@ TEST_F(HostGLESTest, ChoosesTheConfigClosestToTheRequest)
     EXPECT_EQ(version.rfind("OpenGL ES-CM 1.1", 0), 0u) << version;
 }
 
+TEST_F(HostGLESTest, GetProcAddressHandsOutTheDriversOwnEntryPoints)
+{
+    Start();
+    // The driver's names lead to the driver itself (so calls stay traced),
+    // other names to Mesa (whose dispatch answers for any gl name).
+    EXPECT_EQ(reinterpret_cast<void*>(GLAPI::eglGetProcAddress("glClear")),
+              reinterpret_cast<void*>(GLAPI::glClear));
+    EXPECT_EQ(reinterpret_cast<void*>(GLAPI::eglGetProcAddress("eglSwapBuffers")),
+              reinterpret_cast<void*>(GLAPI::eglSwapBuffers));
+    EXPECT_NE(GLAPI::eglGetProcAddress("glFinish"), nullptr);
+}
+
 TEST_F(HostGLESTest, SavesTheChosenFrames)
 {
     struct Case
@@ -198,7 +213,8 @@ TEST_F(HostGLESTest, SavesTheChosenFrames)
         const char* m_Frames;
         std::set<std::string> m_Saved;
     };
-    auto names = [](std::initializer_list<int> frames) {
+    auto names = [](std::initializer_list<int> frames)
+    {
         std::set<std::string> result;
         for (int frame : frames)
         {
@@ -242,7 +258,8 @@ TEST_F(HostGLESTest, SavesTheChosenFrames)
             saved.insert(entry.path().filename().string());
         EXPECT_EQ(saved, c.m_Saved);
         bool readable = !c.m_Saved.empty();
-        EXPECT_EQ(errors.find("VELMORA_CAPTURE_FRAMES: cannot read") != std::string::npos, !readable) << errors;
+        EXPECT_EQ(errors.find("VELMORA_CAPTURE_FRAMES: cannot read") != std::string::npos, !readable)
+            << errors;
     }
 }
 
@@ -287,11 +304,12 @@ TEST_F(HostGLESTest, TraceWritesOneLinePerCall)
         std::string("eglGetDisplay\\(NULL\\) = ") + pointer,
         std::string("eglInitialize\\(") + pointer + ", NULL, NULL\\) = 1",
         std::string("eglChooseConfig\\(") + pointer +
-            ", \\[0x3024 5, 0x3023 6, 0x3022 5, 0x3021 0, 0x3025 16, 0x302A 1024, 0x302C 1024, EGL_NONE\\], " +
+            ", \\[0x3024 5, 0x3023 6, 0x3022 5, 0x3021 0, 0x3025 16, 0x302A 1024, 0x302C 1024, "
+            "EGL_NONE\\], " +
             pointer + ", 1, 1\\) = 1",
         std::string("eglCreateContext\\(") + pointer + ", " + pointer + ", NULL, NULL\\) = " + pointer,
-        std::string("eglCreateWindowSurface\\(") + pointer + ", " + pointer + ", " + pointer + ", NULL\\) = " +
-            pointer,
+        std::string("eglCreateWindowSurface\\(") + pointer + ", " + pointer + ", " + pointer +
+            ", NULL\\) = " + pointer,
         std::string("eglMakeCurrent\\(.*\\) = 1"),
         "glViewport\\(0, 0, 240, 320\\)",
         "glClear\\(0x4100\\)",
@@ -310,7 +328,8 @@ TEST_F(HostGLESTest, TraceWritesOneLinePerCall)
     };
     ASSERT_EQ(lines.size(), expected.size()) << ReadText(trace);
     for (size_t i = 0; i < lines.size(); ++i)
-        EXPECT_TRUE(std::regex_match(lines[i], std::regex(expected[i]))) << lines[i] << "\n  vs " << expected[i];
+        EXPECT_TRUE(std::regex_match(lines[i], std::regex(expected[i])))
+            << lines[i] << "\n  vs " << expected[i];
 }
 
 TEST_F(HostGLESTest, ForcedWindowWithoutDisplayIsRefused)

@@ -23,7 +23,10 @@ const char* const s_DriverPaths[] = {"./libopengles_lite.so", "/lib/libopengles_
 
 void* s_Library = nullptr;
 
-Logger* Log() { return Logger::Instance(); }
+Logger* Log()
+{
+    return Logger::Instance();
+}
 
 template<class F>
 bool Import(const char* name, F& function)
@@ -40,8 +43,8 @@ bool Import(const char* name, F& function)
 
 bool ImportAll()
 {
-#define VELMORA_GLAPI_IMPORT(name)                                                                          \
-    if (!Import(#name, GLAPI::name))                                                                        \
+#define VELMORA_GLAPI_IMPORT(name)                                                                           \
+    if (!Import(#name, GLAPI::name))                                                                         \
         return false;
     VELMORA_GLAPI_ENTRY_POINTS(VELMORA_GLAPI_IMPORT)
 #undef VELMORA_GLAPI_IMPORT
@@ -75,7 +78,14 @@ int GLAPI_Init()
     {
         const char* error = dlerror();
         if (Log())
-            Log()->p("[E] ").p("Failed to open ").p(s_DriverName).p(" Error: \"").p(error ? error : "").p("\"").pLF();
+            Log()
+                ->p("[E] ")
+                .p("Failed to open ")
+                .p(s_DriverName)
+                .p(" Error: \"")
+                .p(error ? error : "")
+                .p("\"")
+                .pLF();
         return 0;
     }
 
