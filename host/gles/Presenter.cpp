@@ -185,8 +185,16 @@ bool Presenter::OpenWindow()
         return true;
     // The video part of SDL only, started by itself: the program's audio may
     // start and quit SDL on its own without closing the window under us.
+    // A busy X server may refuse connections made in quick succession (SDL
+    // makes several), so a refused start is tried again after a pause.
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    bool opened = SDL_VideoInit(driver && *driver ? driver : "x11", 0) == 0;
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt)
+    {
+        if (attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        opened = SDL_VideoInit(driver && *driver ? driver : "x11", 0) == 0;
+    }
     if (opened)
     {
         SDL_WM_SetCaption("Velmora", "Velmora");

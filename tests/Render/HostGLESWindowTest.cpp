@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "HostGLESScene.h"
 #include "RenderTestSupport.h"
@@ -93,7 +94,14 @@ TEST(HostGLESWindowTest, ShowsTheUprightPictureAtTwiceItsSize)
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(seconds, 4.5 / 60.0) << "five beats after the first frame";
 
-    Display* x = XOpenDisplay(nullptr);
+    // The X server may refuse a connection right after others; try again.
+    Display* x = nullptr;
+    for (int attempt = 0; attempt < 5 && !x; ++attempt)
+    {
+        if (attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        x = XOpenDisplay(nullptr);
+    }
     ASSERT_NE(x, nullptr);
     Window root = DefaultRootWindow(x);
     Window shown = FindWindow(x, root, "Velmora");
