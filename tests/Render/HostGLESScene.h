@@ -4,10 +4,13 @@
 // degrees about Z, fixed-point matrices. The shapes are asymmetric, so any
 // wrong turn or mirror of the presented picture shows.
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -218,4 +221,28 @@ struct Context
         m_Display = EGL_NO_DISPLAY;
     }
 };
+// A saved picture, read back as RGB.
+struct Image
+{
+    int m_Width = 0;
+    int m_Height = 0;
+    std::vector<uint8_t> m_RGB;
+    const uint8_t* At(int x, int y) const { return &m_RGB[(size_t(y) * m_Width + x) * 3]; }
+};
+
+inline bool ReadPNG(const std::filesystem::path& path, Image& image)
+{
+    png_image png;
+    std::memset(&png, 0, sizeof(png));
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        return false;
+    png.format = PNG_FORMAT_RGB;
+    image.m_Width = int(png.width);
+    image.m_Height = int(png.height);
+    image.m_RGB.resize(PNG_IMAGE_SIZE(png));
+    bool ok = png_image_finish_read(&png, nullptr, image.m_RGB.data(), 0, nullptr) != 0;
+    png_image_free(&png);
+    return ok;
+}
 } // namespace HostGLESScene

@@ -1,8 +1,7 @@
 #pragma once
 // Small helpers shared by the renderer tests: a scratch folder, the log in a
-// file, environment settings that undo themselves, PNG reading.
+// file, environment settings that undo themselves.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -124,27 +123,4 @@ private:
     fs::path m_Path;
 };
 
-struct Image
-{
-    int m_Width = 0;
-    int m_Height = 0;
-    std::vector<uint8_t> m_RGB;
-    const uint8_t* At(int x, int y) const { return &m_RGB[(size_t(y) * m_Width + x) * 3]; }
-};
-
-inline bool ReadPNG(const fs::path& path, Image& image)
-{
-    png_image png;
-    std::memset(&png, 0, sizeof(png));
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        return false;
-    png.format = PNG_FORMAT_RGB;
-    image.m_Width = int(png.width);
-    image.m_Height = int(png.height);
-    image.m_RGB.resize(PNG_IMAGE_SIZE(png));
-    bool ok = png_image_finish_read(&png, nullptr, image.m_RGB.data(), 0, nullptr) != 0;
-    png_image_free(&png);
-    return ok;
-}
 } // namespace RenderTestSupport
