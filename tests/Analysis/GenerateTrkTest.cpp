@@ -236,6 +236,11 @@ struct SongTone
     bool m_RaisesHighBand;
 };
 
+void PrintTo(SongTone const& c, std::ostream* out)
+{
+    *out << "bin " << c.m_Bin;
+}
+
 class GenerateTrkTone : public testing::TestWithParam<SongTone>
 {
 };
