@@ -387,3 +387,69 @@ TEST(GenerateTrk, ReleasingTheLastReferenceRunsTheWholeDestructor)
     // Abandoned before Close: no track file.
     EXPECT_FALSE(std::filesystem::exists(song + ".trk"));
 }
+
+namespace
+{
+// An analyser fed with silent blocks instead of a decoder, at a sample rate so
+// low that every block is a control point: long tracks in little time.
+class SilentBlocks : public GenerateTrk
+{
+public:
+    explicit SilentBlocks(int blocks) : m_Remaining(blocks) {}
+    ~SilentBlocks() override {}
+    int Open(std::string const& songPath) override
+    {
+        m_SongPath = songPath;
+        m_Spectrum.Init(1024, 1); // one second per block
+        return 1;
+    }
+    int Process() override
+    {
+        if (m_Remaining <= 0)
+            return 0;
+        --m_Remaining;
+        std::fill(m_Block, m_Block + SpectrumAnalyzer::FftSize, Velmora::I16(0));
+        AccumulateBlock();
+        return 1;
+    }
+
+private:
+    int m_Remaining;
+};
+} // namespace
+
+// The race cannot take more than 32767 records; a file it would refuse would
+// still mark the song as analysed, so none is written.
+TEST(GenerateTrk, TrackTooLongForTheRaceIsNotWritten)
+{
+    TempFolder folder;
+    LogCapture log(folder);
+    std::string const song = folder / "long.ogg";
+    for (int points : {GenerateTrk::MaxPointCount, GenerateTrk::MaxPointCount + 1})
+    {
+        Ptr<GenerateTrk> trk = NewObject<SilentBlocks>(points);
+        ASSERT_EQ(trk->Open(song), 1);
+        while (trk->Process() == 1)
+        {
+        }
+        ASSERT_EQ(trk->GetPoints().size(), static_cast<std::size_t>(points));
+        if (points <= GenerateTrk::MaxPointCount)
+        {
+            ASSERT_EQ(trk->Close(), 1);
+            Array<Vector3T<Fixed>> positions;
+            Array<Fixed> times;
+            EXPECT_TRUE(TrackFile::Read(song + ".trk", positions, times));
+            EXPECT_EQ(positions.size(), static_cast<std::size_t>(points) + 1);
+            std::filesystem::remove(song + ".trk");
+        }
+        else
+        {
+            EXPECT_EQ(trk->Close(), -3);
+            EXPECT_TRUE(log.Contains(
+                "[W] GenerateTrk::Close: Too many controlpoints (32768, at most 32767) for " + song))
+                << log.Text();
+            EXPECT_FALSE(std::filesystem::exists(song + ".trk"));
+        }
+    }
+    EXPECT_FALSE(HasTemporaryFiles(folder));
+}

@@ -140,6 +140,9 @@ Outcome AnalyseSong(std::string const& song, bool force, bool progress)
     if (result == -1)
         std::printf("FAILED   %s (too short: %zu control points, at least %d needed)\n", song.c_str(), points,
                     GenerateTrk::MinPointCount);
+    else if (result == -3)
+        std::printf("FAILED   %s (too long: %zu control points, a race takes at most %d)\n", song.c_str(),
+                    points, GenerateTrk::MaxPointCount);
     else
         std::printf("FAILED   %s (cannot write the track file)\n", song.c_str());
     return Outcome::Failed;
