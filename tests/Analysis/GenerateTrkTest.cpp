@@ -390,17 +390,16 @@ TEST(GenerateTrk, ReleasingTheLastReferenceRunsTheWholeDestructor)
 
 namespace
 {
-// An analyser fed with silent blocks instead of a decoder, at a sample rate so
-// low that every block is a control point: long tracks in little time.
-class SilentBlocks : public GenerateTrk
+// An analyser whose every step yields one control point, standing in for a
+// song of many hours.
+class ManyPoints : public GenerateTrk
 {
 public:
-    explicit SilentBlocks(int blocks) : m_Remaining(blocks) {}
-    ~SilentBlocks() override {}
+    explicit ManyPoints(int points) : m_Remaining(points) {}
+    ~ManyPoints() override {}
     int Open(std::string const& songPath) override
     {
         m_SongPath = songPath;
-        m_Spectrum.Init(1024, 1); // one second per block
         return 1;
     }
     int Process() override
@@ -408,8 +407,8 @@ public:
         if (m_Remaining <= 0)
             return 0;
         --m_Remaining;
-        std::fill(m_Block, m_Block + SpectrumAnalyzer::FftSize, Velmora::I16(0));
-        AccumulateBlock();
+        m_Points.push_back(Vector3T<float>(1.0f, 2.0f, 3.0f));
+        m_Times.push_back(0.125f * static_cast<float>(m_Points.size()));
         return 1;
     }
 
@@ -427,7 +426,7 @@ TEST(GenerateTrk, TrackTooLongForTheRaceIsNotWritten)
     std::string const song = folder / "long.ogg";
     for (int points : {GenerateTrk::MaxPointCount, GenerateTrk::MaxPointCount + 1})
     {
-        Ptr<GenerateTrk> trk = NewObject<SilentBlocks>(points);
+        Ptr<GenerateTrk> trk = NewObject<ManyPoints>(points);
         ASSERT_EQ(trk->Open(song), 1);
         while (trk->Process() == 1)
         {
