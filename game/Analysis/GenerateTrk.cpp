@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Analysis/GenerateTrkOgg.h"
