@@ -113,9 +113,9 @@ TEST(AnalyzeTool, AnyFailedSongMakesTheExitStatusNonZero)
     EXPECT_EQ(r.m_Status, 1) << r.m_Output;
     EXPECT_TRUE(Has(r, "analysed " + good)) << r.m_Output;
     EXPECT_TRUE(Has(r, "FAILED   " + shortSong + " (too short")) << r.m_Output;
-    EXPECT_TRUE(Has(r, "FAILED   " + broken)) << r.m_Output;
-    EXPECT_TRUE(Has(r, "FAILED   " + (folder / "missing.ogg"))) << r.m_Output;
-    EXPECT_TRUE(Has(r, "FAILED   " + (folder / "song.mp3"))) << r.m_Output;
+    EXPECT_TRUE(Has(r, "FAILED   " + broken + " (not a mono or stereo Ogg/Vorbis song)")) << r.m_Output;
+    EXPECT_TRUE(Has(r, "FAILED   " + (folder / "missing.ogg") + " (no such file)")) << r.m_Output;
+    EXPECT_TRUE(Has(r, "FAILED   " + (folder / "song.mp3") + " (not an .ogg file)")) << r.m_Output;
     EXPECT_TRUE(Has(r, "1 analysed, 0 skipped, 4 failed")) << r.m_Output;
     EXPECT_TRUE(std::filesystem::exists(good + ".trk"));
     EXPECT_FALSE(std::filesystem::exists(shortSong + ".trk"));
