@@ -217,4 +217,24 @@ void BM_SpectrumBlock(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SpectrumBlock);
+
+// The transform alone, to tell its share of a block from the band levels'.
+void BM_KissFftOnly(benchmark::State& state)
+{
+    SongSynth::SongSpec spec;
+    spec.m_Content = SongSynth::Content::Piece;
+    spec.m_Frames = 512;
+    std::vector<std::int16_t> samples = SongSynth::Render16(spec);
+    std::vector<kiss_fft_cpx> in(1024), out(1024);
+    for (int i = 0; i < 1024; ++i)
+        in[static_cast<std::size_t>(i)] = kiss_fft_cpx{samples[static_cast<std::size_t>(i)], 0};
+    kiss_fft_cfg cfg = kiss_fft_alloc(1024, 0, nullptr, nullptr);
+    for (auto _ : state)
+    {
+        kiss_fft(cfg, in.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+    kiss_fft_free(cfg);
+}
+BENCHMARK(BM_KissFftOnly);
 } // namespace
