@@ -1,10 +1,7 @@
-// sonavex-analyze and sonavex-songsynth, run as a user runs them (the tests
-// run in the folder that holds the programs).
-#include <cstdio>
+// sonavex-analyze, run as a user runs it (the tests run in the folder that
+// holds the programs).
 #include <filesystem>
 #include <string>
-
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -13,42 +10,6 @@
 #include "Velmora/Memory/Ptr.h"
 
 using SongSynth::Content;
-
-namespace
-{
-struct RunResult
-{
-    int m_Status;
-    std::string m_Output;
-};
-
-std::string Quote(std::string const& text)
-{
-    return "'" + text + "'";
-}
-
-// Runs a command line with its standard output captured (standard error is
-// dropped) and returns its exit status.
-RunResult RunCommand(std::string const& command)
-{
-    RunResult result{-1, ""};
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        result.m_Output.append(buffer, n);
-    int const status = ::pclose(pipe);
-    result.m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-bool Has(RunResult const& r, std::string const& text)
-{
-    return r.m_Output.find(text) != std::string::npos;
-}
-} // namespace
 
 TEST(AnalyzeTool, AnalysesFoldersSkipsDoneSongsAndWritesWhatTheGameWrites)
 {
@@ -127,25 +88,4 @@ TEST(AnalyzeTool, UsageErrorsGiveStatusTwo)
     EXPECT_EQ(RunCommand("./sonavex-analyze").m_Status, 2);
     EXPECT_EQ(RunCommand("./sonavex-analyze --frobnicate x.ogg").m_Status, 2);
     EXPECT_EQ(RunCommand("./sonavex-analyze --help").m_Status, 0);
-}
-
-TEST(SongSynthTool, WritesTheSongItIsAskedFor)
-{
-    TempFolder folder;
-    std::string const song = folder / "tone.ogg";
-    RunResult const r =
-        RunCommand("./sonavex-songsynth --content tone --bin 300 --rate 22050 --channels 1 --frames 30000 " +
-                   Quote(song));
-    ASSERT_EQ(r.m_Status, 0);
-    // Same song in the library: the same file.
-    SongSynth::SongSpec spec = MakeSpec(Content::Tone, 22050, 1, 30000);
-    spec.m_ToneBin = 300;
-    std::string const again = WriteSong(folder, "again.ogg", spec);
-    EXPECT_EQ(ReadBytes(song), ReadBytes(again));
-
-    EXPECT_EQ(RunCommand("./sonavex-songsynth --channels 9 " + Quote(folder / "x.ogg")).m_Status, 1);
-    EXPECT_EQ(RunCommand("./sonavex-songsynth --content noise " + Quote(folder / "x.ogg")).m_Status, 2);
-    EXPECT_EQ(RunCommand("./sonavex-songsynth " + Quote(folder / "no/such/folder.ogg")).m_Status, 1);
-    EXPECT_EQ(RunCommand("./sonavex-songsynth").m_Status, 2);
-    EXPECT_FALSE(std::filesystem::exists(folder / "x.ogg"));
 }

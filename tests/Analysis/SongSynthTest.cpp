@@ -124,3 +124,25 @@ TEST(SongSynth, InvalidSpecsAreRefused)
     EXPECT_TRUE(SongSynth::Render16(spec).empty());
     EXPECT_FALSE(std::filesystem::exists(folder / "x.ogg"));
 }
+
+// sonavex-songsynth, run as a user runs it.
+TEST(SongSynthTool, WritesTheSongItIsAskedFor)
+{
+    TempFolder folder;
+    std::string const song = folder / "tone.ogg";
+    RunResult const r =
+        RunCommand("./sonavex-songsynth --content tone --bin 300 --rate 22050 --channels 1 --frames 30000 " +
+                   Quote(song));
+    ASSERT_EQ(r.m_Status, 0);
+    // Same song in the library: the same file.
+    SongSynth::SongSpec spec = MakeSpec(Content::Tone, 22050, 1, 30000);
+    spec.m_ToneBin = 300;
+    std::string const again = WriteSong(folder, "again.ogg", spec);
+    EXPECT_EQ(ReadBytes(song), ReadBytes(again));
+
+    EXPECT_EQ(RunCommand("./sonavex-songsynth --channels 9 " + Quote(folder / "x.ogg")).m_Status, 1);
+    EXPECT_EQ(RunCommand("./sonavex-songsynth --content noise " + Quote(folder / "x.ogg")).m_Status, 2);
+    EXPECT_EQ(RunCommand("./sonavex-songsynth " + Quote(folder / "no/such/folder.ogg")).m_Status, 1);
+    EXPECT_EQ(RunCommand("./sonavex-songsynth").m_Status, 2);
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.ogg"));
+}
