@@ -1,0 +1,29 @@
+#pragma once
+// Reading a track file for the race: the control points (low, middle and high
+// band levels) and their song times, as the highway and the lanes take them.
+#include <string>
+
+#include "Velmora/Math/Fixed.h"
+#include "Velmora/Math/Vector.h"
+#include "Velmora/Memory/Memory.h"
+
+class TrackFile
+{
+public:
+    // The highway indexes its vertices with 16 bits, which limits it to 32768
+    // control points: the origin plus at most 32767 records.
+    static constexpr Velmora::I32 MaxRecordCount = 32767;
+
+    // Reads 'trackPath' (the song path + ".trk"), as the first step of building
+    // a race's highway. On success 'positions' and 'times' hold N + 1 elements:
+    // element 0 is the start, at the first record's position and time 0;
+    // element i + 1 is record i. Floats become Fixed by truncation toward zero
+    // (saturating, NaN as 0). The steps and every failure are logged under the
+    // race preparation's name ("AudioTrack::Init: ..."); the last line on success
+    // is "AudioTrack::Init: constructing Highway.", so the caller goes straight on
+    // to build the highway. On failure the file is closed, both arrays are left
+    // empty and the result is false.
+    static bool Read(std::string const& trackPath,
+                     Velmora::Array<Velmora::Vector3T<Velmora::Fixed>>& positions,
+                     Velmora::Array<Velmora::Fixed>& times);
+};
