@@ -1,0 +1,69 @@
+#pragma once
+// The song analysis: decodes a song block by block, measures three frequency
+// bands per block and emits a control point (low, middle and high band level
+// summed since the previous point, plus the song time) about every 0.125 s.
+// Close() writes the points as the song's track file (song path + ".trk").
+//
+// Created by Create() through the engine's typed allocation and held by a
+// Ptr<GenerateTrk>; the last reference destroys it through the virtual
+// destructor. The caller calls Process() until it returns something other than
+// 1 (the Convert state does ten calls per frame), then Close() once.
+#include <string>
+
+#include "Analysis/SpectrumAnalyzer.h"
+#include "Velmora/Math/Vector.h"
+#include "Velmora/Memory/Memory.h"
+
+class GenerateTrk
+{
+public:
+    static constexpr int MinPointCount = 8;
+    static constexpr float PointInterval = 0.125f;
+
+    // True when the song's track file can be opened for reading: the song has
+    // been analysed and needs no analysis.
+    static bool TrackExists(std::string const& songPath);
+    // An analyser for the song, opened and ready to Process(), or none when the
+    // song is not an ".ogg" file (any case) or cannot be opened. With
+    // 'reanalyse' an existing track file does not stop the analysis; the new
+    // file then replaces it when Close() succeeds.
+    static GenerateTrk* Create(std::string const& songPath, bool reanalyse = false);
+
+    virtual ~GenerateTrk() = 0;
+    // 1 when ready (or when the song needs no analysis), negative on failure.
+    virtual int Open(std::string const& songPath) = 0;
+    // Decodes and analyses one block: 1 when a block was analysed, 0 when the
+    // song has ended or decoding failed.
+    virtual int Process() = 0;
+    // Writes the track file: 1 when written, -1 when fewer than 8 control points
+    // were collected, -2 when the file cannot be created or written.
+    virtual int Close();
+    // Length of the song in seconds when the decoder knows it, else 0.
+    virtual float GetDuration() const;
+
+    // Song time analysed so far, in seconds.
+    float GetTime() const { return m_Spectrum.GetTime(); }
+    std::string const& GetSongPath() const { return m_SongPath; }
+    Velmora::Array<Velmora::Vector3T<float>> const& GetPoints() const { return m_Points; }
+    Velmora::Array<float> const& GetTimes() const { return m_Times; }
+    bool IsReanalysing() const { return m_Reanalyse; }
+
+protected:
+    GenerateTrk();
+    GenerateTrk(GenerateTrk const&) = delete;
+    GenerateTrk& operator=(GenerateTrk const&) = delete;
+
+    // After each full block in m_Block: measures it, adds its band levels to the
+    // running sums and emits a control point once 0.125 s have passed since the
+    // last one.
+    void AccumulateBlock();
+
+    Velmora::I16 m_Block[SpectrumAnalyzer::FftSize];
+    float m_LastPointTime;
+    Velmora::Vector3T<float> m_LevelSum;
+    Velmora::Array<Velmora::Vector3T<float>> m_Points;
+    Velmora::Array<float> m_Times;
+    std::string m_SongPath;
+    SpectrumAnalyzer m_Spectrum;
+    bool m_Reanalyse;
+};

@@ -1,0 +1,121 @@
+#include "Analysis/SpectrumAnalyzer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Velmora/Math/MathT.h"
+
+using namespace Velmora;
+
+namespace
+{
+struct BandTable
+{
+    SpectrumBand m_Bands[SpectrumAnalyzer::BandCount];
+};
+
+// The band edges follow a geometric series with ratio 110.25^(1/3) from bin 4.
+// Everything is single precision, rounded left to right, as the console computes
+// it; that rounding puts the last edge at 511.9999, so bin 511 is in no band.
+BandTable ComputeBandTable()
+{
+    float const c = logf(110.25f) / logf(2.0f);
+    float const r = static_cast<float>(std::pow(2.0, static_cast<double>(c / 3)));
+    float const k = static_cast<float>(1.0 / 22050.0);
+    BandTable table;
+    table.m_Bands[0].m_Start = 4;
+    table.m_Bands[0].m_End = static_cast<I32>(r * 102400.0f * k);
+    table.m_Bands[1].m_Start = table.m_Bands[0].m_End;
+    table.m_Bands[1].m_End = static_cast<I32>(r * r * 102400.0f * k);
+    table.m_Bands[2].m_Start = table.m_Bands[1].m_End;
+    table.m_Bands[2].m_End = static_cast<I32>(powf(r, 3.0f) * 102400.0f * k);
+    return table;
+}
+
+BandTable const s_BandTable = ComputeBandTable();
+} // namespace
+
+SpectrumBand const& SpectrumAnalyzer::GetBand(int band)
+{
+    return s_BandTable.m_Bands[band];
+}
+
+SpectrumAnalyzer::SpectrumAnalyzer()
+    : m_SampleRate(0), m_FftSize(FftSize), m_BlockDuration(0.0f), m_Fft(nullptr), m_Time(0.0f)
+{
+    std::memset(m_FftIn, 0, sizeof(m_FftIn));
+    std::memset(m_FftOut, 0, sizeof(m_FftOut));
+    std::fill(m_BandLevel, m_BandLevel + BandCount, 0.0f);
+    std::fill(m_Window, m_Window + FftSize / 2, 0.0f);
+}
+
+SpectrumAnalyzer::~SpectrumAnalyzer()
+{
+    Exit();
+}
+
+void SpectrumAnalyzer::Init(I32 sampleRate, I32 channelCount)
+{
+    std::fill(m_BandLevel, m_BandLevel + BandCount, 0.0f);
+    m_SampleRate = sampleRate;
+    m_FftSize = FftSize;
+    m_BlockDuration = 1024.0f / (static_cast<float>(sampleRate) * static_cast<float>(channelCount));
+    m_Time = 0.0f;
+
+    Exit();
+    m_Fft = kiss_fft_alloc(FftSize, 0, nullptr, nullptr);
+
+    // A 512-point Hamming curve over the spectrum bins (not over the samples).
+    float const twoPi = MathT<float>::Pi + MathT<float>::Pi;
+    for (int k = 0; k < FftSize / 2; ++k)
+        m_Window[k] = 0.54f - 0.46f * cosf(twoPi * static_cast<float>(k) / 511.0f);
+}
+
+void SpectrumAnalyzer::Exit()
+{
+    if (m_Fft)
+    {
+        kiss_fft_free(m_Fft);
+        m_Fft = nullptr;
+    }
+}
+
+void SpectrumAnalyzer::ProcessBlock(I16 const* samples, I32 byteCount)
+{
+    if (byteCount != 2 * m_FftSize || !m_Fft)
+        return;
+    // A stereo block goes in as it comes, left and right interleaved: the block
+    // duration counts all 1024 values as song time.
+    for (int i = 0; i < FftSize; ++i)
+    {
+        m_FftIn[i].r = samples[i];
+        m_FftIn[i].i = 0;
+    }
+    // Each of the five radix-4 stages divides by 4 with rounding: the output is
+    // the discrete Fourier transform divided by 1024.
+    kiss_fft(m_Fft, m_FftIn, m_FftOut);
+    MeasureBands();
+    m_Time += m_BlockDuration;
+}
+
+void SpectrumAnalyzer::MeasureBands()
+{
+    for (int b = 0; b < BandCount; ++b)
+    {
+        SpectrumBand const& band = GetBand(b);
+        int const s = std::max(band.m_Start, 0);
+        int const e = std::min(band.m_End, FftSize / 2);
+        float sum = 0.0f;
+        for (int k = s; k < e; ++k)
+        {
+            // The 1/1024 scaling keeps re^2 + im^2 below 2^31; it is formed in 64
+            // bits only so that a value that broke this could not overflow.
+            I64 const re = m_FftOut[k].r;
+            I64 const im = m_FftOut[k].i;
+            float const m = sqrtf(static_cast<float>(re * re + im * im));
+            sum += m * m_Window[k];
+        }
+        m_BandLevel[b] = sum / static_cast<float>(e - s);
+    }
+}

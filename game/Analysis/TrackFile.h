@@ -1,0 +1,26 @@
+#pragma once
+// Reading a track file for the race: the control points (low, middle and high
+// band levels) and their song times, as the highway and the lanes take them.
+#include <string>
+
+#include "Velmora/Math/Fixed.h"
+#include "Velmora/Math/Vector.h"
+#include "Velmora/Memory/Memory.h"
+
+class TrackFile
+{
+public:
+    // The highway indexes its vertices with 16 bits, which limits it to 32768
+    // control points: the origin plus at most 32767 records.
+    static constexpr Velmora::I32 MaxRecordCount = 32767;
+
+    // Reads 'trackPath' (the song path + ".trk"). On success 'positions' and
+    // 'times' hold N + 1 elements: element 0 is the start, at the first record's
+    // position and time 0; element i + 1 is record i. Floats become Fixed by
+    // truncation toward zero (saturating, NaN as 0). Logs the steps and every
+    // failure under the race preparation's name ("AudioTrack::Init: ..."); on
+    // failure both arrays are left empty and the result is false.
+    static bool Read(std::string const& trackPath,
+                     Velmora::Array<Velmora::Vector3T<Velmora::Fixed>>& positions,
+                     Velmora::Array<Velmora::Fixed>& times);
+};

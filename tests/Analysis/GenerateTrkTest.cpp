@@ -1,0 +1,384 @@
+#include "Analysis/GenerateTrk.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "Analysis/GenerateTrkOgg.h"
+#include "Analysis/TrackFile.h"
+#include "AnalysisTestSupport.h"
+#include "Velmora/Memory/Ptr.h"
+
+using namespace Velmora;
+using SongSynth::Content;
+
+namespace
+{
+// Runs the analysis to the end of the song, as the Convert state does.
+Ptr<GenerateTrk> Analyse(std::string const& song, bool reanalyse = false)
+{
+    Ptr<GenerateTrk> trk = GenerateTrk::Create(song, reanalyse);
+    if (trk)
+    {
+        while (trk->Process() == 1)
+        {
+        }
+    }
+    return trk;
+}
+
+bool HasTemporaryFiles(TempFolder const& folder)
+{
+    for (std::string const& name : folder.List())
+        if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+            return true;
+    return false;
+}
+
+// Stereo 44.1 kHz: a block is 512 frames and a control point follows every 11 blocks.
+constexpr long StereoFramesPerPoint = 11 * 512;
+} // namespace
+
+TEST(GenerateTrk, CreateAcceptsOnlyTheOggEndingInAnyCase)
+{
+    TempFolder folder;
+    LogCapture log(folder);
+    std::string const song = WriteSong(folder, "song.ogg", MakeSpec(Content::Silence, 22050, 1, 22050));
+    std::filesystem::create_directory(folder / "dir.ogg");
+    struct Case
+    {
+        char const* m_Name;
+        bool m_Accepted;
+    } const cases[] = {{"a.ogg", true},  {"b.OGG", true},      {"c.Ogg", true},      {"d.mp3", false},
+                       {"noext", false}, {"e.ogg.mp3", false}, {"dir.ogg/f", false}, {"g.ogg.", false}};
+    for (Case const& c : cases)
+    {
+        std::string const path = folder / c.m_Name;
+        std::filesystem::copy_file(song, path);
+        Ptr<GenerateTrk> trk = GenerateTrk::Create(path);
+        EXPECT_EQ(trk != nullptr, c.m_Accepted) << c.m_Name;
+        // A name that is not accepted is not even opened.
+        EXPECT_EQ(log.Contains("[I] GenerateTrk for " + path), c.m_Accepted) << c.m_Name;
+    }
+}
+
+TEST(GenerateTrk, OpenFailuresAreReportedAndGiveNoAnalyser)
+{
+    TempFolder folder;
+    std::string const missing = folder / "missing.ogg";
+    std::string const empty = folder / "empty.ogg";
+    WriteBytes(empty, {});
+    std::string const garbage = folder / "garbage.ogg";
+    WriteBytes(garbage, std::vector<unsigned char>(5000, 0x5A));
+    std::string const six = WriteSong(folder, "six.ogg", MakeSpec(Content::Piece, 44100, 6, 44100));
+    std::string const three = WriteSong(folder, "three.ogg", MakeSpec(Content::Silence, 22050, 3, 22050));
+
+    struct Case
+    {
+        std::string m_Path;
+        int m_Result;
+        std::string m_Message;
+    } const cases[] = {
+        {missing, -1, "[E] Cannot open " + missing + "."},
+        {empty, -2, "[E] ov_open failed."},
+        {garbage, -2, "[E] ov_open failed."},
+        {six, -3, "[E] Invalid Ogg/Vorbis File."},
+        {three, -3, "[E] Invalid Ogg/Vorbis File."},
+    };
+    for (Case const& c : cases)
+    {
+        {
+            LogCapture log(folder);
+            Ptr<GenerateTrkOgg> trk = NewObject<GenerateTrkOgg>();
+            EXPECT_EQ(trk->Open(c.m_Path), c.m_Result) << c.m_Path;
+            EXPECT_TRUE(log.Contains(c.m_Message)) << log.Text();
+            EXPECT_EQ(trk->Process(), 0);
+        }
+        LogCapture log(folder);
+        EXPECT_EQ(GenerateTrk::Create(c.m_Path), nullptr) << c.m_Path;
+        EXPECT_TRUE(log.Contains(c.m_Message)) << log.Text();
+        // The failed analyser was destroyed again.
+        EXPECT_TRUE(log.Contains("[D] ~GenerateTrk 1")) << log.Text();
+        EXPECT_FALSE(GenerateTrk::TrackExists(c.m_Path));
+    }
+}
+
+TEST(GenerateTrk, StereoMinuteGives469PointsAbout0_1277SecondsApart)
+{
+    TempFolder folder;
+    LogCapture log(folder);
+    std::string const song = WriteSong(folder, "minute.ogg", MakeSpec(Content::Piece, 44100, 2, 60 * 44100));
+
+    Ptr<GenerateTrk> trk = Analyse(song);
+    ASSERT_TRUE(trk);
+    EXPECT_TRUE(log.Contains("[I] GenerateTrk for " + song));
+    EXPECT_NEAR(trk->GetDuration(), 60.0f, 0.001f);
+    // 60 s = 5167 full blocks; 469 points use 5159 of them, the last 8 blocks and
+    // the final partial block are not represented.
+    Array<float> const& times = trk->GetTimes();
+    ASSERT_EQ(trk->GetPoints().size(), 469u);
+    ASSERT_EQ(times.size(), 469u);
+    EXPECT_NEAR(trk->GetTime(), 5167 * 1024.0f / 88200.0f, 0.01f);
+    float const step = 11.0f * 1024.0f / 88200.0f;
+    EXPECT_NEAR(times[0], step, 1e-6f);
+    for (std::size_t i = 1; i < times.size(); ++i)
+    {
+        EXPECT_NEAR(times[i] - times[i - 1], step, 0.0005f) << i;
+        // Single-precision summation drifts a little over a minute.
+        EXPECT_NEAR(times[i], static_cast<float>(i + 1) * step, 0.01f) << i;
+    }
+    // The piece changes every few seconds: all three bands move.
+    for (int band = 0; band < 3; ++band)
+    {
+        float lo = 1e30f, hi = 0.0f;
+        for (Vector3T<float> const& p : trk->GetPoints())
+        {
+            float const v = band == 0 ? p.x : band == 1 ? p.y : p.z;
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        }
+        EXPECT_GT(hi, 3.0f * lo + 1.0f) << "band " << band;
+    }
+
+    EXPECT_EQ(trk->Close(), 1);
+    EXPECT_TRUE(log.Contains("[D] GenerateTrk::Close."));
+    EXPECT_EQ(std::filesystem::file_size(song + ".trk"), 8u + 16u * 469u);
+    EXPECT_FALSE(HasTemporaryFiles(folder));
+    // Close keeps the points.
+    EXPECT_EQ(trk->GetPoints().size(), 469u);
+}
+
+TEST(GenerateTrk, TrackFileHoldsThePointsAndIsTheSameEveryTime)
+{
+    TempFolder folder;
+    LogCapture log(folder);
+    std::string const song = WriteSong(folder, "piece.ogg", MakeSpec(Content::Piece, 44100, 2, 10 * 44100));
+
+    Ptr<GenerateTrk> first = Analyse(song);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->Close(), 1);
+    std::vector<unsigned char> const bytes = ReadBytes(song + ".trk");
+
+    // Version 1 and the count, little-endian, then the records.
+    std::size_t const count = first->GetPoints().size();
+    ASSERT_EQ(bytes.size(), 8 + 16 * count);
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin(), bytes.begin() + 4),
+              (std::vector<unsigned char>{1, 0, 0, 0}));
+    EXPECT_EQ(bytes[4] | bytes[5] << 8 | bytes[6] << 16 | bytes[7] << 24, static_cast<int>(count));
+    Array<Vector3T<Fixed>> positions;
+    Array<Fixed> times;
+    ASSERT_TRUE(TrackFile::Read(song + ".trk", positions, times));
+    ASSERT_EQ(positions.size(), count + 1);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        EXPECT_EQ(positions[i + 1].x, Fixed(first->GetPoints()[i].x));
+        EXPECT_EQ(positions[i + 1].y, Fixed(first->GetPoints()[i].y));
+        EXPECT_EQ(positions[i + 1].z, Fixed(first->GetPoints()[i].z));
+        EXPECT_EQ(times[i + 1], Fixed(first->GetTimes()[i]));
+    }
+
+    // The same song analysed again gives the same file, byte for byte.
+    std::filesystem::remove(song + ".trk");
+    Ptr<GenerateTrk> second = Analyse(song);
+    ASSERT_TRUE(second);
+    ASSERT_EQ(second->Close(), 1);
+    EXPECT_EQ(ReadBytes(song + ".trk"), bytes);
+}
+
+TEST(GenerateTrk, SilenceGivesZeroPointsEveryThreeMonoBlocks)
+{
+    TempFolder folder;
+    LogCapture log(folder);
+    std::string const song =
+        WriteSong(folder, "silence.ogg", MakeSpec(Content::Silence, 22050, 1, 5 * 22050));
+    Ptr<GenerateTrk> trk = Analyse(song);
+    ASSERT_TRUE(trk);
+    // 107 full blocks of 46.4 ms; two blocks make only 0.093 s, three 0.139 s.
+    ASSERT_EQ(trk->GetPoints().size(), 107u / 3u);
+    for (std::size_t i = 0; i < trk->GetPoints().size(); ++i)
+    {
+        Vector3T<float> const& p = trk->GetPoints()[i];
+        EXPECT_EQ(p.x, 0.0f);
+        EXPECT_EQ(p.y, 0.0f);
+        EXPECT_EQ(p.z, 0.0f);
+        EXPECT_NEAR(trk->GetTimes()[i], static_cast<float>(3 * (i + 1)) * 1024.0f / 22050.0f, 1e-4f);
+    }
+}
+
+TEST(GenerateTrk, SevenPointsWriteNothingEightPointsWrite136Bytes)
+{
+    TempFolder folder;
+    std::string const seven =
+        WriteSong(folder, "seven.ogg", MakeSpec(Content::Piece, 44100, 2, 8 * StereoFramesPerPoint - 1));
+    std::string const eight =
+        WriteSong(folder, "eight.ogg", MakeSpec(Content::Piece, 44100, 2, 8 * StereoFramesPerPoint));
+    LogCapture log(folder);
+
+    Ptr<GenerateTrk> trk = Analyse(seven);
+    ASSERT_TRUE(trk);
+    EXPECT_EQ(trk->GetPoints().size(), 7u);
+    EXPECT_EQ(trk->Close(), -1);
+    EXPECT_TRUE(log.Contains("[W] GenerateTrk::Close: Insufficient Data for " + seven)) << log.Text();
+    EXPECT_FALSE(std::filesystem::exists(seven + ".trk"));
+    EXPECT_FALSE(HasTemporaryFiles(folder));
+
+    trk = Analyse(eight);
+    ASSERT_TRUE(trk);
+    EXPECT_EQ(trk->GetPoints().size(), 8u);
+    EXPECT_EQ(trk->Close(), 1);
+    EXPECT_EQ(std::filesystem::file_size(eight + ".trk"), 136u);
+}
+
+struct SongTone
+{
+    int m_Bin;
+    bool m_RaisesHighBand;
+};
+
+class GenerateTrkTone : public testing::TestWithParam<SongTone>
+{
+};
+
+// Through the encoder and the decoder: mono 22050 Hz keeps each tone well inside
+// what Vorbis codes (bin 2 is 43 Hz, bin 300 6.5 kHz, bin 511 11.0 kHz).
+TEST_P(GenerateTrkTone, ToneSongRaisesOnlyTheHighBandOnBin300)
+{
+    SongTone const c = GetParam();
+    TempFolder folder;
+    LogCapture log(folder);
+    SongSynth::SongSpec spec = MakeSpec(Content::Tone, 22050, 1, 3 * 22050);
+    spec.m_ToneBin = c.m_Bin;
+    spec.m_ToneAmplitude = 0.5;
+    std::string const song = WriteSong(folder, "tone.ogg", spec);
+    Ptr<GenerateTrk> trk = Analyse(song);
+    ASSERT_TRUE(trk);
+    ASSERT_GE(trk->GetPoints().size(), 20u);
+    // A clean tone of this amplitude on bin 300 gives a high band level of about
+    // 19 per block, 57 per point.
+    for (std::size_t i = 1; i < trk->GetPoints().size(); ++i)
+    {
+        Vector3T<float> const& p = trk->GetPoints()[i];
+        EXPECT_LT(p.x, 1.5f) << i;
+        EXPECT_LT(p.y, 1.5f) << i;
+        if (c.m_RaisesHighBand)
+            EXPECT_NEAR(p.z, 57.0f, 6.0f) << i;
+        else
+            EXPECT_LT(p.z, 1.5f) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bins, GenerateTrkTone,
+                         testing::Values(SongTone{300, true}, SongTone{2, false}, SongTone{511, false}));
+
+TEST(GenerateTrk, ExistingTrackFileMeansTheSongIsNeverDecoded)
+{
+    TempFolder folder;
+    LogCapture log(folder);
+    // Not even a song: it must never be looked at.
+    std::string const song = folder / "done.ogg";
+    WriteBytes(song, std::vector<unsigned char>(100, 0x33));
+    EXPECT_FALSE(GenerateTrk::TrackExists(song));
+    EXPECT_EQ(log.Text().find("exists."), std::string::npos);
+
+    WriteBytes(song + ".trk", {1, 2, 3});
+    EXPECT_TRUE(GenerateTrk::TrackExists(song));
+    EXPECT_TRUE(log.Contains("[D] " + song + ".trk exists."));
+
+    Ptr<GenerateTrk> trk = GenerateTrk::Create(song);
+    ASSERT_TRUE(trk);
+    EXPECT_FALSE(log.Contains("[I] GenerateTrk for " + song));
+    EXPECT_EQ(trk->Process(), 0);
+    EXPECT_EQ(ReadBytes(song + ".trk"), (std::vector<unsigned char>{1, 2, 3}));
+}
+
+TEST(GenerateTrk, ReanalysingReplacesTheTrackFileWhole)
+{
+    TempFolder folder;
+    LogCapture log(folder);
+    std::string const song = WriteSong(folder, "again.ogg", MakeSpec(Content::Piece, 22050, 1, 3 * 22050));
+    WriteBytes(song + ".trk", {9, 9, 9});
+
+    Ptr<GenerateTrk> trk = Analyse(song, true);
+    ASSERT_TRUE(trk);
+    EXPECT_TRUE(trk->IsReanalysing());
+    // Until Close succeeds the old file stays.
+    EXPECT_EQ(ReadBytes(song + ".trk"), (std::vector<unsigned char>{9, 9, 9}));
+    ASSERT_EQ(trk->Close(), 1);
+    EXPECT_EQ(ReadBytes(song + ".trk").size(), 8 + 16 * trk->GetPoints().size());
+    EXPECT_EQ(folder.List(), (std::vector<std::string>{"again.ogg", "again.ogg.trk", "log.txt"}));
+}
+
+TEST(GenerateTrk, TrackFileThatCannotBeCreatedLeavesNothing)
+{
+    TempFolder folder;
+    LogCapture log(folder);
+    std::filesystem::create_directory(folder / "gone");
+    std::string const song =
+        WriteSong(folder, "gone/song.ogg", MakeSpec(Content::Piece, 22050, 1, 3 * 22050));
+    Ptr<GenerateTrk> trk = Analyse(song);
+    ASSERT_TRUE(trk);
+    // The card is pulled out: the folder vanishes under the open song.
+    std::filesystem::remove_all(folder / "gone");
+    EXPECT_EQ(trk->Close(), -2);
+    EXPECT_TRUE(log.Contains("[E] Cannot open .trk file for " + song)) << log.Text();
+    EXPECT_FALSE(std::filesystem::exists(folder / "gone"));
+}
+
+TEST(GenerateTrk, FailedWriteLeavesNoFileUnderAnyName)
+{
+    TempFolder folder;
+    LogCapture log(folder);
+    std::string const song = WriteSong(folder, "song.ogg", MakeSpec(Content::Piece, 22050, 1, 3 * 22050));
+    Ptr<GenerateTrk> trk = Analyse(song);
+    ASSERT_TRUE(trk);
+    // Something that cannot be replaced holds the track file's name: the
+    // temporary file is written but cannot be renamed into place.
+    std::filesystem::create_directories(song + ".trk/keep");
+    EXPECT_EQ(trk->Close(), -2);
+    EXPECT_TRUE(log.Contains("[E] Cannot write .trk file for " + song)) << log.Text();
+    EXPECT_TRUE(std::filesystem::is_directory(song + ".trk/keep"));
+    EXPECT_FALSE(HasTemporaryFiles(folder));
+}
+
+TEST(GenerateTrk, DamageInTheMiddleEndsTheAnalysisThere)
+{
+    TempFolder folder;
+    LogCapture log(folder);
+    std::string const song = WriteSong(folder, "damaged.ogg", MakeSpec(Content::Piece, 44100, 2, 20 * 44100));
+    Ptr<GenerateTrk> intact = Analyse(song);
+    ASSERT_TRUE(intact);
+    std::size_t const intactCount = intact->GetPoints().size();
+    intact = nullptr;
+
+    std::vector<unsigned char> bytes = ReadBytes(song);
+    for (std::size_t i = bytes.size() / 2; i < bytes.size() / 2 + 2000; ++i)
+        bytes[i] ^= 0xA5;
+    WriteBytes(song, bytes);
+
+    Ptr<GenerateTrk> damaged = Analyse(song);
+    ASSERT_TRUE(damaged);
+    std::size_t const count = damaged->GetPoints().size();
+    EXPECT_GT(count, intactCount / 3);
+    EXPECT_LT(count + 20, intactCount);
+    // What was collected is written.
+    EXPECT_EQ(damaged->Close(), 1);
+    EXPECT_EQ(ReadBytes(song + ".trk").size(), 8 + 16 * count);
+}
+
+TEST(GenerateTrk, ReleasingTheLastReferenceRunsTheWholeDestructor)
+{
+    TempFolder folder;
+    std::string const song = WriteSong(folder, "song.ogg", MakeSpec(Content::Silence, 22050, 1, 22050));
+    LogCapture log(folder);
+    Ptr<GenerateTrk> trk = GenerateTrk::Create(song);
+    ASSERT_TRUE(trk);
+    EXPECT_EQ(trk->Process(), 1);
+    trk = nullptr;
+    std::string const text = log.Text();
+    std::size_t const first = text.find("[D] ~GenerateTrk 0\n");
+    ASSERT_NE(first, std::string::npos) << text;
+    EXPECT_NE(text.find("[D] ~GenerateTrk 1\n", first), std::string::npos) << text;
+    // Abandoned before Close: no track file.
+    EXPECT_FALSE(std::filesystem::exists(song + ".trk"));
+}

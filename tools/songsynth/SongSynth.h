@@ -1,0 +1,61 @@
+#pragma once
+// Test songs made from nothing: silence, a pure tone on one bin of the song
+// analyser's 1024-value blocks, or a small piece (kick drum, bass line and
+// hi-hats) whose intensity changes section by section, encoded as Ogg/Vorbis.
+//
+// Built as a shared library that carries its own private copy of libvorbis:
+// the game decodes with Tremor, which exports functions of the same names, so
+// a program that links both must never see libvorbis's symbols.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#define SONGSYNTH_API __attribute__((visibility("default")))
+
+namespace SongSynth
+{
+enum class Content
+{
+    Silence,
+    Tone,
+    Piece
+};
+
+struct SongSpec
+{
+    Content m_Content = Content::Piece;
+    int m_SampleRate = 44100;
+    int m_Channels = 2;
+    long m_Frames = 44100L * 30; // length in sample frames (one value per channel)
+    // Tone: a sine over the interleaved sample sequence (left, right, left, ...)
+    // that completes m_ToneBin cycles every 1024 values, so each 1024-value block
+    // of the song holds exactly that many periods.
+    double m_ToneBin = 300.0;
+    double m_ToneAmplitude = 0.5; // of full scale
+    // Piece
+    double m_Tempo = 120.0; // beats per minute
+    unsigned m_Seed = 1;
+    // Encoder quality, -0.1 (smallest) to 1.0 (best)
+    float m_Quality = 0.5f;
+};
+
+// Parses "silence", "tone" or "piece".
+SONGSYNTH_API bool ParseContent(std::string const& name, Content& content);
+SONGSYNTH_API char const* GetContentName(Content content);
+
+// Checks the spec; on failure describes the problem in 'error'.
+SONGSYNTH_API bool IsValid(SongSpec const& spec, std::string* error);
+
+// Renders 'frames' frames starting at 'firstFrame' as interleaved values in
+// [-1, 1]. Every value depends only on its frame and channel, so a song may be
+// rendered in pieces of any size and comes out the same.
+SONGSYNTH_API void RenderFloat(SongSpec const& spec, long firstFrame, long frames, float* out);
+
+// The whole song as interleaved signed 16-bit samples, what a lossless codec
+// would hand back.
+SONGSYNTH_API std::vector<std::int16_t> Render16(SongSpec const& spec);
+
+// Encodes the song into an Ogg/Vorbis file. The same spec always gives the same
+// file. Returns false with a description in 'error' (and no file left behind).
+SONGSYNTH_API bool WriteOgg(std::string const& path, SongSpec const& spec, std::string* error);
+} // namespace SongSynth
