@@ -258,8 +258,12 @@ bool HighwayGeometry::Eval(Fixed time, Vector3T<Fixed>& centre, Vector3T<Fixed>&
     if (time < Fixed::Zero)
         time = Fixed::Zero;
     // The sample index runs linearly with time over the whole road.
+    // q * N as a Fixed multiplication with N as a Fixed, done in 64 bits: the
+    // same result, but a road of 32768 points (whose N has no Fixed form)
+    // still maps its times onto its points.
     Fixed const q = time / m_Duration;
-    Fixed const p = q * Fixed(static_cast<int>(m_Times.size()));
+    Fixed const p =
+        Fixed::FromRaw(static_cast<I32>(static_cast<I64>(q.GetRaw()) * static_cast<I64>(m_Times.size())));
     int const i = p.ToInt();
     int const last = static_cast<int>(m_CenterPoints.size()) - 1;
     int const a = i < 0 ? 0 : (i > last ? last : i);

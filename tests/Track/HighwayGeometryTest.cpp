@@ -545,10 +545,16 @@ TEST(HighwayGeometry, UnusableInputBuildsNothing)
         road->SetCurrentTime(Fixed(3));
         EXPECT_EQ(road->GetFirstVisibleIndex(), 0);
     }
-    // The largest road 16-bit indices can reach is accepted.
+    // The largest road 16-bit indices can reach is accepted, and Eval still
+    // walks it from the first point to the last.
     Ptr<HighwayGeometry> road = Build(Regular(32768, 0.125f));
     Array<unsigned short> indices;
     road->GetIndexArray(indices);
     EXPECT_EQ(indices.back(), 65534);
     EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), 65535);
+    Vector3T<Fixed> c, s, u, v;
+    ASSERT_TRUE(road->Eval(road->GetDuration() - Fixed::FromRaw(1), c, s, u, v));
+    EXPECT_EQ(c, road->GetCenterPoints().back());
+    ASSERT_TRUE(road->Eval(road->GetDuration() * Fixed(0.5f), c, s, u, v));
+    EXPECT_EQ(c, road->GetCenterPoints()[16384]);
 }
