@@ -63,9 +63,9 @@ void HighwayGeometry::SetWidth(Fixed width)
     m_Width = width <= Fixed::Zero ? Fixed::One : width;
 }
 
-void const* HighwayGeometry::GetIndexPointer() const
+unsigned short const* HighwayGeometry::GetIndexPointer() const
 {
-    unsigned short const* base = static_cast<unsigned short const*>(PolygonGeometry::GetIndexPointer());
+    unsigned short const* base = PolygonGeometry::GetIndexPointer();
     return base ? base + m_FirstVisibleIndex : nullptr;
 }
 

@@ -39,7 +39,7 @@ public:
     Fixed GetWidth() const { return m_Width; }
 
     // The index array from the start of the draw window.
-    void const* GetIndexPointer() const override;
+    unsigned short const* GetIndexPointer() const override;
 
     // Read by the lanes and by tests.
     Array<Vector3T<Fixed>> const& GetControlPoints() const { return m_ControlPoints; }

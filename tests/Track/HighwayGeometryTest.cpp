@@ -377,7 +377,7 @@ TEST(HighwayGeometry, SecondTableAndWindow)
         road->SetCurrentTime(Fixed(c.m_Time));
         EXPECT_EQ(road->GetFirstVisibleIndex(), c.m_Start) << c.m_Time;
         EXPECT_EQ(road->GetCurrentSecond(), static_cast<int>(c.m_Time)) << c.m_Time;
-        auto const* base = static_cast<unsigned short const*>(road->PolygonGeometry::GetIndexPointer());
+        unsigned short const* base = road->PolygonGeometry::GetIndexPointer();
         EXPECT_EQ(road->GetIndexPointer(), base + c.m_Start) << c.m_Time;
     }
 }
