@@ -7,7 +7,6 @@
 
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Analysis/GenerateTrkOgg.h"
@@ -163,6 +162,19 @@ int GenerateTrk::Close()
     {
         Logger::Instance()->p("[W] ").p("GenerateTrk::Close: Insufficient Data for ").p(m_SongPath).pLF();
         return -1;
+    }
+    if (count > static_cast<std::size_t>(MaxPointCount))
+    {
+        Logger::Instance()
+            ->p("[W] ")
+            .p("GenerateTrk::Close: Too many controlpoints (")
+            .p(static_cast<int>(count))
+            .p(", at most ")
+            .p(MaxPointCount)
+            .p(") for ")
+            .p(m_SongPath)
+            .pLF();
+        return -3;
     }
 
     // Version 1, the record count, then x, y, z and time of every record: 32-bit

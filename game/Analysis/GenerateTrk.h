@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Analysis/SpectrumAnalyzer.h"
+#include "Analysis/TrackFile.h"
 #include "Velmora/Math/Vector.h"
 #include "Velmora/Memory/Memory.h"
 
@@ -18,6 +19,8 @@ class GenerateTrk
 {
 public:
     static constexpr int MinPointCount = 8;
+    // The race reads at most this many records (the highway's 16-bit indices).
+    static constexpr int MaxPointCount = TrackFile::MaxRecordCount;
     static constexpr float PointInterval = 0.125f;
 
     // True when the song's track file can be opened for reading: the song has
@@ -36,7 +39,9 @@ public:
     // song has ended or decoding failed.
     virtual int Process() = 0;
     // Writes the track file: 1 when written, -1 when fewer than 8 control points
-    // were collected, -2 when the file cannot be created or written.
+    // were collected, -2 when the file cannot be created or written, -3 when the
+    // song gave more control points than a race can use (a file the race would
+    // refuse would still mark the song as analysed for good).
     virtual int Close();
     // Length of the song in seconds when the decoder knows it, else 0.
     virtual float GetDuration() const;

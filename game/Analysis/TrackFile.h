@@ -14,12 +14,15 @@ public:
     // control points: the origin plus at most 32767 records.
     static constexpr Velmora::I32 MaxRecordCount = 32767;
 
-    // Reads 'trackPath' (the song path + ".trk"). On success 'positions' and
-    // 'times' hold N + 1 elements: element 0 is the start, at the first record's
-    // position and time 0; element i + 1 is record i. Floats become Fixed by
-    // truncation toward zero (saturating, NaN as 0). Logs the steps and every
-    // failure under the race preparation's name ("AudioTrack::Init: ..."); on
-    // failure both arrays are left empty and the result is false.
+    // Reads 'trackPath' (the song path + ".trk"), as the first step of building
+    // a race's highway. On success 'positions' and 'times' hold N + 1 elements:
+    // element 0 is the start, at the first record's position and time 0;
+    // element i + 1 is record i. Floats become Fixed by truncation toward zero
+    // (saturating, NaN as 0). The steps and every failure are logged under the
+    // race preparation's name ("AudioTrack::Init: ..."); the last line on success
+    // is "AudioTrack::Init: constructing Highway.", so the caller goes straight on
+    // to build the highway. On failure the file is closed, both arrays are left
+    // empty and the result is false.
     static bool Read(std::string const& trackPath,
                      Velmora::Array<Velmora::Vector3T<Velmora::Fixed>>& positions,
                      Velmora::Array<Velmora::Fixed>& times);

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
 
 #include "SongSynth.h"
@@ -105,4 +107,38 @@ inline std::string WriteSong(TempFolder const& folder, std::string const& name,
     std::string error;
     EXPECT_TRUE(SongSynth::WriteOgg(path, spec, &error)) << error;
     return path;
+}
+
+// Running the command-line tools (the tests run in the folder that holds them).
+struct RunResult
+{
+    int m_Status;
+    std::string m_Output;
+};
+
+inline std::string Quote(std::string const& text)
+{
+    return "'" + text + "'";
+}
+
+// Runs a command line with its standard output captured (standard error is
+// dropped) and returns its exit status.
+inline RunResult RunCommand(std::string const& command)
+{
+    RunResult result{-1, ""};
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return result;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        result.m_Output.append(buffer, n);
+    int const status = ::pclose(pipe);
+    result.m_Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+inline bool Has(RunResult const& r, std::string const& text)
+{
+    return r.m_Output.find(text) != std::string::npos;
 }

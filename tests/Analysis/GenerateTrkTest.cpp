@@ -236,6 +236,11 @@ struct SongTone
     bool m_RaisesHighBand;
 };
 
+void PrintTo(SongTone const& c, std::ostream* out)
+{
+    *out << "bin " << c.m_Bin;
+}
+
 class GenerateTrkTone : public testing::TestWithParam<SongTone>
 {
 };
@@ -381,4 +386,69 @@ TEST(GenerateTrk, ReleasingTheLastReferenceRunsTheWholeDestructor)
     EXPECT_NE(text.find("[D] ~GenerateTrk 1\n", first), std::string::npos) << text;
     // Abandoned before Close: no track file.
     EXPECT_FALSE(std::filesystem::exists(song + ".trk"));
+}
+
+namespace
+{
+// An analyser whose every step yields one control point, standing in for a
+// song of many hours.
+class ManyPoints : public GenerateTrk
+{
+public:
+    explicit ManyPoints(int points) : m_Remaining(points) {}
+    ~ManyPoints() override {}
+    int Open(std::string const& songPath) override
+    {
+        m_SongPath = songPath;
+        return 1;
+    }
+    int Process() override
+    {
+        if (m_Remaining <= 0)
+            return 0;
+        --m_Remaining;
+        m_Points.push_back(Vector3T<float>(1.0f, 2.0f, 3.0f));
+        m_Times.push_back(0.125f * static_cast<float>(m_Points.size()));
+        return 1;
+    }
+
+private:
+    int m_Remaining;
+};
+} // namespace
+
+// The race cannot take more than 32767 records; a file it would refuse would
+// still mark the song as analysed, so none is written.
+TEST(GenerateTrk, TrackTooLongForTheRaceIsNotWritten)
+{
+    TempFolder folder;
+    LogCapture log(folder);
+    std::string const song = folder / "long.ogg";
+    for (int points : {GenerateTrk::MaxPointCount, GenerateTrk::MaxPointCount + 1})
+    {
+        Ptr<GenerateTrk> trk = NewObject<ManyPoints>(points);
+        ASSERT_EQ(trk->Open(song), 1);
+        while (trk->Process() == 1)
+        {
+        }
+        ASSERT_EQ(trk->GetPoints().size(), static_cast<std::size_t>(points));
+        if (points <= GenerateTrk::MaxPointCount)
+        {
+            ASSERT_EQ(trk->Close(), 1);
+            Array<Vector3T<Fixed>> positions;
+            Array<Fixed> times;
+            EXPECT_TRUE(TrackFile::Read(song + ".trk", positions, times));
+            EXPECT_EQ(positions.size(), static_cast<std::size_t>(points) + 1);
+            std::filesystem::remove(song + ".trk");
+        }
+        else
+        {
+            EXPECT_EQ(trk->Close(), -3);
+            EXPECT_TRUE(log.Contains(
+                "[W] GenerateTrk::Close: Too many controlpoints (32768, at most 32767) for " + song))
+                << log.Text();
+            EXPECT_FALSE(std::filesystem::exists(song + ".trk"));
+        }
+    }
+    EXPECT_FALSE(HasTemporaryFiles(folder));
 }

@@ -100,6 +100,11 @@ struct ToneCase
     int m_RaisedBand; // -1: none
 };
 
+void PrintTo(ToneCase const& c, std::ostream* out)
+{
+    *out << c.m_Channels << " channel(s), bin " << c.m_Bin << ", band " << c.m_RaisedBand;
+}
+
 class SpectrumAnalyzerTone : public testing::TestWithParam<ToneCase>
 {
 };

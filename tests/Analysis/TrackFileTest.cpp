@@ -88,6 +88,11 @@ struct BrokenTrack
     char const* m_Message;
 };
 
+void PrintTo(BrokenTrack const& c, std::ostream* out)
+{
+    *out << c.m_Name;
+}
+
 class TrackFileBroken : public testing::TestWithParam<BrokenTrack>
 {
 };

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include <strings.h>
 #include <unistd.h>
 
 #include "Analysis/GenerateTrk.h"
@@ -113,7 +114,15 @@ Outcome AnalyseSong(std::string const& song, bool force, bool progress)
     Ptr<GenerateTrk> trk = GenerateTrk::Create(song, force);
     if (!trk)
     {
-        std::printf("FAILED   %s (not an Ogg/Vorbis song that can be analysed)\n", song.c_str());
+        // The log has the analysis's own reason; say the gist here too.
+        std::string::size_type const dot = song.find_last_of('.');
+        std::error_code error;
+        char const* reason = "not a mono or stereo Ogg/Vorbis song";
+        if (dot == std::string::npos || strcasecmp(song.c_str() + dot, ".ogg") != 0)
+            reason = "not an .ogg file";
+        else if (!std::filesystem::exists(song, error))
+            reason = "no such file";
+        std::printf("FAILED   %s (%s)\n", song.c_str(), reason);
         return Outcome::Failed;
     }
 
@@ -140,6 +149,9 @@ Outcome AnalyseSong(std::string const& song, bool force, bool progress)
     if (result == -1)
         std::printf("FAILED   %s (too short: %zu control points, at least %d needed)\n", song.c_str(), points,
                     GenerateTrk::MinPointCount);
+    else if (result == -3)
+        std::printf("FAILED   %s (too long: %zu control points, a race takes at most %d)\n", song.c_str(),
+                    points, GenerateTrk::MaxPointCount);
     else
         std::printf("FAILED   %s (cannot write the track file)\n", song.c_str());
     return Outcome::Failed;

@@ -8,6 +8,15 @@
 
 #include <vorbis/vorbisenc.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// libvorbis 1.3.7 loses one block of its six-channel (5.1) encoder setup; the
+// leak checker should report our leaks, not that one.
+extern "C" SONGSYNTH_API char const* __lsan_default_suppressions()
+{
+    return "leak:vorbis_encode_setup_init\n";
+}
+#endif
+
 namespace SongSynth
 {
 namespace

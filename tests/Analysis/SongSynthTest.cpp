@@ -1,0 +1,148 @@
+#include "SongSynth.h"
+
+#include <cstdio>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <tremor/ivorbisfile.h>
+
+#include "AnalysisTestSupport.h"
+
+using SongSynth::Content;
+
+namespace
+{
+struct Decoded
+{
+    int m_Channels = 0;
+    long m_Rate = 0;
+    std::vector<short> m_Samples;
+};
+
+// Decodes a whole song with Tremor, as the game does.
+bool Decode(std::string const& path, Decoded& out)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    OggVorbis_File decoder;
+    if (ov_open(file, &decoder, nullptr, 0) != 0)
+    {
+        std::fclose(file);
+        return false;
+    }
+    vorbis_info* info = ov_info(&decoder, -1);
+    out.m_Channels = info->channels;
+    out.m_Rate = info->rate;
+    char buffer[4096];
+    long n;
+    int stream = 0;
+    while ((n = ov_read(&decoder, buffer, sizeof(buffer), &stream)) > 0)
+    {
+        short const* s = reinterpret_cast<short const*>(buffer);
+        out.m_Samples.insert(out.m_Samples.end(), s, s + n / 2);
+    }
+    ov_clear(&decoder);
+    return n == 0;
+}
+} // namespace
+
+TEST(SongSynth, SongsDecodeToTheAskedLengthRateAndChannels)
+{
+    TempFolder folder;
+    struct Case
+    {
+        Content m_Content;
+        int m_Rate;
+        int m_Channels;
+        long m_Frames;
+    } const cases[] = {{Content::Piece, 44100, 2, 45056},
+                       {Content::Tone, 22050, 1, 12345},
+                       {Content::Silence, 48000, 2, 1000},
+                       {Content::Piece, 44100, 6, 4410}};
+    for (Case const& c : cases)
+    {
+        std::string const song =
+            WriteSong(folder, "song.ogg", MakeSpec(c.m_Content, c.m_Rate, c.m_Channels, c.m_Frames));
+        Decoded d;
+        ASSERT_TRUE(Decode(song, d)) << c.m_Rate;
+        EXPECT_EQ(d.m_Channels, c.m_Channels);
+        EXPECT_EQ(d.m_Rate, c.m_Rate);
+        EXPECT_EQ(static_cast<long>(d.m_Samples.size()), c.m_Frames * c.m_Channels) << c.m_Rate;
+    }
+}
+
+TEST(SongSynth, SilenceIsDigitalSilenceAndTheToneKeepsItsLevel)
+{
+    TempFolder folder;
+    Decoded silence;
+    ASSERT_TRUE(Decode(WriteSong(folder, "s.ogg", MakeSpec(Content::Silence, 44100, 2, 20000)), silence));
+    for (short v : silence.m_Samples)
+        ASSERT_EQ(v, 0);
+
+    SongSynth::SongSpec spec = MakeSpec(Content::Tone, 22050, 1, 22050);
+    spec.m_ToneBin = 300;
+    spec.m_ToneAmplitude = 0.5;
+    Decoded tone;
+    ASSERT_TRUE(Decode(WriteSong(folder, "t.ogg", spec), tone));
+    short peak = 0;
+    for (short v : tone.m_Samples)
+        peak = std::max<short>(peak, static_cast<short>(std::abs(v)));
+    EXPECT_NEAR(peak, 16383, 1000);
+}
+
+TEST(SongSynth, RenderingInPiecesGivesTheSameSong)
+{
+    SongSynth::SongSpec spec = MakeSpec(Content::Piece, 44100, 2, 10000);
+    std::vector<float> whole(20000);
+    SongSynth::RenderFloat(spec, 0, 10000, whole.data());
+    std::vector<float> pieces(20000);
+    SongSynth::RenderFloat(spec, 0, 3333, pieces.data());
+    SongSynth::RenderFloat(spec, 3333, 6667, pieces.data() + 6666);
+    EXPECT_EQ(whole, pieces);
+
+    // A tone on bin b completes b periods in every 1024 interleaved values.
+    spec = MakeSpec(Content::Tone, 44100, 2, 1024);
+    spec.m_ToneBin = 3;
+    std::vector<std::int16_t> const tone = SongSynth::Render16(spec);
+    for (int i = 0; i < 1024; ++i)
+        EXPECT_EQ(tone[static_cast<std::size_t>(i)], tone[static_cast<std::size_t>(i + 1024)]) << i;
+    EXPECT_EQ(tone[0], 0);
+    EXPECT_NEAR(tone[1024 / 12], 16383, 2); // a quarter period in
+}
+
+TEST(SongSynth, InvalidSpecsAreRefused)
+{
+    TempFolder folder;
+    SongSynth::SongSpec spec = MakeSpec(Content::Piece, 44100, 0, 1000);
+    std::string error;
+    EXPECT_FALSE(SongSynth::WriteOgg(folder / "x.ogg", spec, &error));
+    EXPECT_FALSE(error.empty());
+    spec.m_Channels = 2;
+    spec.m_SampleRate = 100;
+    EXPECT_FALSE(SongSynth::IsValid(spec, nullptr));
+    EXPECT_TRUE(SongSynth::Render16(spec).empty());
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.ogg"));
+}
+
+// sonavex-songsynth, run as a user runs it.
+TEST(SongSynthTool, WritesTheSongItIsAskedFor)
+{
+    TempFolder folder;
+    std::string const song = folder / "tone.ogg";
+    RunResult const r =
+        RunCommand("./sonavex-songsynth --content tone --bin 300 --rate 22050 --channels 1 --frames 30000 " +
+                   Quote(song));
+    ASSERT_EQ(r.m_Status, 0);
+    // Same song in the library: the same file.
+    SongSynth::SongSpec spec = MakeSpec(Content::Tone, 22050, 1, 30000);
+    spec.m_ToneBin = 300;
+    std::string const again = WriteSong(folder, "again.ogg", spec);
+    EXPECT_EQ(ReadBytes(song), ReadBytes(again));
+
+    EXPECT_EQ(RunCommand("./sonavex-songsynth --channels 9 " + Quote(folder / "x.ogg")).m_Status, 1);
+    EXPECT_EQ(RunCommand("./sonavex-songsynth --content noise " + Quote(folder / "x.ogg")).m_Status, 2);
+    EXPECT_EQ(RunCommand("./sonavex-songsynth " + Quote(folder / "no/such/folder.ogg")).m_Status, 1);
+    EXPECT_EQ(RunCommand("./sonavex-songsynth").m_Status, 2);
+    EXPECT_FALSE(std::filesystem::exists(folder / "x.ogg"));
+}
