@@ -1,0 +1,92 @@
+#pragma once
+// The lanes of the highway with their obstacles. Where one of the three music
+// bands turns (its level stops rising and starts falling, or the reverse) an
+// obstacle is placed on that band's lane: good ones to collect, bad ones to
+// avoid. Obstacles are child LookTransforms kept in per-second buckets; only
+// those of the next few seconds are shown, and the good ones spin and bob.
+#include "Velmora/Math/Fixed.h"
+#include "Velmora/Math/Vector.h"
+#include "Velmora/Memory/Memory.h"
+#include "Velmora/Memory/Ptr.h"
+#include "Velmora/Scene/Group.h"
+#include "Velmora/Scene/LookTransform.h"
+#include "Velmora/Scene/Shader.h"
+#include "Velmora/Scene/Transform.h"
+#include "Velmora/Track/HighwayGeometry.h"
+
+namespace Velmora
+{
+class LaneGroup : public Group
+{
+public:
+    static LaneGroup* Create() { return NewObject<LaneGroup>(); }
+
+    LaneGroup();
+    ~LaneGroup() override;
+
+    void SetHighway(HighwayGeometry* highway) { m_Highway = highway; }
+    HighwayGeometry* GetHighway() const { return m_Highway; }
+    void SetGoodObstacle(Transform* prototype) { m_GoodObstacle = prototype; }
+    Transform* GetGoodObstacle() const { return m_GoodObstacle; }
+    void SetBadObstacle(Transform* prototype) { m_BadObstacle = prototype; }
+    Transform* GetBadObstacle() const { return m_BadObstacle; }
+    void SetActiveShader(Shader* shader) { m_ActiveShader = shader; }
+    Shader* GetActiveShader() const { return m_ActiveShader; }
+    void SetInactiveShader(Shader* shader) { m_InactiveShader = shader; }
+    Shader* GetInactiveShader() const { return m_InactiveShader; }
+    void SetObstacleDistance(Fixed distance) { m_ObstacleDistance = distance; }
+    Fixed GetObstacleDistance() const { return m_ObstacleDistance; }
+
+    // Places all obstacles from the highway's control points (the highway
+    // already constructed, both prototypes and both shaders set).
+    void Construct();
+
+    // One hidden obstacle at a song time on lane 0, 1 or 2, made from the
+    // prototype's first polygon geometry and given the shader.
+    void AddObstacle(Fixed time, int lane, Transform* prototype, Shader* shader);
+
+    // Per frame: on a new second hides the second left and shows up to 15
+    // obstacles of the next four seconds (farthest first); animates the
+    // collectable ones.
+    void SetCurrentTime(Fixed time);
+
+    // Shows (show 1) or hides (0) the obstacles of one second, last first; each
+    // shown obstacle costs one from the budget.
+    void ShowSecond(int second, unsigned int show, int& budget);
+
+    // The enabled obstacle of the current second nearest to the transform (by
+    // world matrices) and its squared distance; none (distance untouched)
+    // outside the tables.
+    LookTransform* FindNearestObstacle(Transform* transform, Fixed& distanceSquared) const;
+
+    // The latest good, still active, shown obstacle of the time's second that
+    // lies before the time; 0 if there is none; -1.0 beyond the tables.
+    Fixed GetMissedObstacleTime(Fixed time) const;
+
+    // Removes an obstacle of the current second (the game's collected ones).
+    void RemoveObstacle(Transform* obstacle);
+
+    int GetGoodCount() const { return m_GoodCount; }
+    int GetBadCount() const { return m_BadCount; }
+    int GetCurrentSecond() const { return m_CurrentSecond; }
+    Fixed GetCurrentTime() const { return m_CurrentTime; }
+    Array<Array<Ptr<LookTransform>>> const& GetObstacles() const { return m_Obstacles; }
+    Array<Array<Fixed>> const& GetObstacleTimes() const { return m_ObstacleTimes; }
+    Array<Array<Fixed>> const& GetSpinRates() const { return m_SpinRates; }
+
+private:
+    Ptr<Shader> m_ActiveShader;
+    Ptr<Shader> m_InactiveShader;
+    Ptr<HighwayGeometry> m_Highway;
+    Ptr<Transform> m_GoodObstacle;
+    Ptr<Transform> m_BadObstacle;
+    Fixed m_ObstacleDistance;
+    Array<Array<Ptr<LookTransform>>> m_Obstacles;
+    Array<Array<Fixed>> m_ObstacleTimes;
+    Array<Array<Fixed>> m_SpinRates;
+    int m_CurrentSecond;
+    Fixed m_CurrentTime;
+    int m_GoodCount;
+    int m_BadCount;
+};
+} // namespace Velmora
