@@ -10,3 +10,7 @@ endfunction()
 
 # Source file names in assertion lines and logs are recorded relative to the tree.
 add_compile_options(-fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+
+# Track files and race courses are computed partly in float and must come out
+# the same, bit for bit, wherever they are built: no fused multiply-adds.
+add_compile_options(-ffp-contract=off)
