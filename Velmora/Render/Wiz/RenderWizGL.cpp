@@ -214,6 +214,10 @@ void RenderWizGL::Exit()
     }
     m_PolygonHandles.clear();
     ShutdownGL();
+    // A later start begins with fresh GL state.
+    m_LastShader = nullptr;
+    m_LastColor = Vector4T<float>(-1, -1, -1, -1);
+    m_LastFog = nullptr;
     m_Display = EGL_NO_DISPLAY;
     m_Context = EGL_NO_CONTEXT;
     m_Surface = EGL_NO_SURFACE;

@@ -70,10 +70,12 @@ private:
     Array<Ptr<TextureHandleWizGL>> m_TextureHandles;
     Array<Ptr<RenderPolygonHandleWizGL>> m_PolygonHandles;
     Ptr<RenderTarget> m_CurrentTarget;
-    // State caches: repeated requests reach GL only once.
-    Shader* m_LastShader;
+    // State caches: repeated requests reach GL only once. They hold what they
+    // compare against, so that a new object at a freed one's address is never
+    // taken for the old one.
+    Ptr<Shader> m_LastShader;
     Vector4T<float> m_LastColor;
-    Fog* m_LastFog;
+    Ptr<Fog> m_LastFog;
     Matrix4T<Fixed> m_ViewMatrix;
     Matrix4T<Fixed> m_ProjectionMatrix;
     Matrix4T<Fixed> m_ModelMatrix;
