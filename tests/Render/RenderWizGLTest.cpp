@@ -805,12 +805,8 @@ TEST_F(RenderWizGLTest, RenderTargetHandleMakesAPbufferOnce)
     Ptr<RenderTargetHandleWizGL> failing = NewObject<RenderTargetHandleWizGL>();
     failing->CreateSurface(nullptr, 64, 32);
     Lines failed = m_Log.Lines();
-    ASSERT_EQ(failed.size(), 1u);
-    EXPECT_EQ(
-        failed[0].compare(0, 69, "[E] RenderWizGL::CreateSurface: eglChooseConfig failed. eglError=0x3008"),
-        0)
-        << failed[0];
-    EXPECT_NE(failed[0].find("  glError=0x"), std::string::npos);
+    EXPECT_EQ(failed,
+              Lines{"[E] RenderWizGL::CreateSurface: eglChooseConfig failed. eglError=0x3008  glError=0x0"});
 }
 
 // Start-up failures, each with its own message.
