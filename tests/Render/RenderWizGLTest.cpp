@@ -824,6 +824,17 @@ TEST_F(RenderWizGLStartTest, WithoutTheDriverInitFails)
     EXPECT_FALSE(m_Render->IsRenderable());
 }
 
+TEST_F(RenderWizGLStartTest, ADriverWithoutADisplayFailsInit)
+{
+    // The stand-in driver answers every call with 0: no display.
+    WorkingDir standIn(fs::path(VELMORA_TEST_DRIVER_DIR) / "complete");
+    EXPECT_FALSE(Start());
+    Lines log = m_Log.Lines();
+    EXPECT_EQ(log.back(), "[E] eglGetDisplay returned NO_DISPLAY.");
+    EXPECT_FALSE(HasLine(log, "[E] GLAPI_Init failed."));
+    EXPECT_FALSE(m_Render->IsRenderable());
+}
+
 TEST_F(RenderWizGLStartTest, WithoutAWindowSurfaceInitFailsSilently)
 {
     // A window is demanded where no display can be opened.
