@@ -54,7 +54,7 @@ Ptr<Texture2D> MakeTexture(Image::Format format, short width, short height)
 {
     Ptr<Image> image = Image::Create();
     image->Allocate(format, width, height);
-    int const bytes = width * height * (format == Image::FormatRGBA ? 4 : format == Image::FormatRGB ? 3 : 2);
+    int const bytes = width * height * Image::GetBytesPerPixel(format);
     for (int i = 0; i < bytes; ++i)
         image->GetDataPtr()[i] = static_cast<unsigned char>(i * 7);
     Ptr<Texture2D> texture = Texture2D::Create();
