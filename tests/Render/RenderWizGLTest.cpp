@@ -590,6 +590,23 @@ TEST_F(RenderWizGLTest, StaticArraysAreUploadedOnceAndDrawnFromBuffers)
     EXPECT_EQ(m_Render->GetNumPolygonHandles(), 1);
 }
 
+TEST_F(RenderWizGLTest, APolygonHandleDeletesItsBuffersWhenDestroyed)
+{
+    Ptr<PolygonGeometry> g =
+        MakeTriangle(PolygonGeometryData::StaticVertices | PolygonGeometryData::StaticIndices);
+    Ptr<RenderPolygonHandleWizGL> handle = NewObject<RenderPolygonHandleWizGL>(m_Render.Get());
+    handle->CreateBufferData(g);
+    std::string const v = Int(handle->GetVertexBuffer()), i = Int(handle->GetIndexBuffer());
+    // Buffers in their field order: vertices, normals, indices, ...
+    EXPECT_EQ(CallsOf([&] { handle = nullptr; }),
+              (Lines{"glDeleteBuffers(1, [" + v + "])", "glDeleteBuffers(1, [" + i + "])"}));
+    // A geometry without vertices gets no buffers.
+    Ptr<RenderPolygonHandleWizGL> empty = NewObject<RenderPolygonHandleWizGL>(m_Render.Get());
+    Ptr<PolygonGeometry> none = PolygonGeometry::Create();
+    none->SetStatic(0x3F);
+    EXPECT_TRUE(CallsOf([&] { empty->CreateBufferData(none); }).empty());
+}
+
 TEST_F(RenderWizGLTest, DynamicArraysAreDrawnFromClientMemory)
 {
     Ptr<PolygonGeometry> g = MakeTriangle(0);
