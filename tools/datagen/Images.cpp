@@ -82,13 +82,13 @@ void PaintGlow(Canvas& c, Mask const& mask, int ox, int oy, Color const& color, 
 
 // A display-face heading: glow, dark outline, then a cold metal fill.
 void PaintHeading(Canvas& c, std::string const& text, float scale, float spacing, float cx, float top,
-                  Color const& glowColor)
+                  Color const& glowColor, float glowSigma)
 {
     constexpr int Pad = 8;
     Mask mask = DisplayTextMask(text, scale, spacing, Pad);
     int ox = static_cast<int>(std::lround(cx - mask.GetWidth() / 2.0f));
     int oy = static_cast<int>(std::lround(top)) - Pad;
-    PaintGlow(c, mask, ox, oy, WithAlpha(glowColor, 0.9f), scale * 0.9f, 1.1f);
+    PaintGlow(c, mask, ox, oy, WithAlpha(glowColor, 0.9f), glowSigma, 1.1f);
     c.PaintMask(mask.Dilated(1.0f), ox, oy, Rgb(6, 8, 24));
     float height = BigDesignRows * scale;
     c.PaintMask(mask, ox, oy,
@@ -131,7 +131,7 @@ void PaintHeader(Canvas& c, Rect const& r, std::string const& text, Color const&
                 },
                 WithAlpha(accent, alpha));
         }
-    PaintHeading(c, text, 3.0f, 1.0f, x0 + 160.0f, y0 + 8.0f, accent);
+    PaintHeading(c, text, 3.0f, 1.0f, x0 + 160.0f, y0 + 8.0f, accent, 2.5f);
 }
 
 void PaintTitle(Canvas& c, Rect const& r)
@@ -141,11 +141,11 @@ void PaintTitle(Canvas& c, Rect const& r)
     for (int y = r.y; y < r.y + r.h; ++y)
         for (int x = r.x; x < r.x + r.w; ++x)
         {
-            float dx = (x + 0.5f - x0 - 160.0f) / 160.0f, dy = (y + 0.5f - y0 - 30.0f) / 34.0f;
+            float dx = (x + 0.5f - x0 - 160.0f) / 160.0f, dy = (y + 0.5f - y0 - 32.0f) / 30.0f;
             float t = Clamp01(1.0f - std::sqrt(dx * dx + dy * dy));
             c.Blend(x, y, WithAlpha(Rgb(30, 60, 120), 0.6f * t * t));
         }
-    PaintHeading(c, "SONAVEX", 7.0f, 1.0f, x0 + 160.0f, y0 + 6.0f, AccentBlue);
+    PaintHeading(c, "SONAVEX", 7.0f, 1.0f, x0 + 160.0f, y0 + 7.0f, AccentBlue, 3.0f);
     // Orange speed line under the name, fading out at both ends.
     c.PaintSDF([&](float x, float y)
                { return SdSegment(x, y, x0 + 20.0f, y0 + 50.5f, x0 + 300.0f, y0 + 50.5f, 0.8f); },
@@ -245,17 +245,58 @@ float Wrap(float v, float period)
     v = std::fmod(v, period);
     return v < 0.0f ? v + period : v;
 }
+
+// Copies one region of a layer into the image, so that no glow reaches into
+// a neighbour, and clears the texel rows along the region's top and bottom
+// edges: filtering and mipmaps blend across an edge, and a clear row on each
+// side keeps every image part free of slivers of the next one.
+void PlaceRegion(Canvas& gui, Canvas const& layer, GuiRegion const& region)
+{
+    int x0 = static_cast<int>(std::floor(region.m_U0 * GuiWidth));
+    int x1 = static_cast<int>(std::ceil(region.m_U1 * GuiWidth));
+    double top = (1.0 - region.m_V1) * GuiHeight;
+    double bottom = (1.0 - region.m_V0) * GuiHeight;
+    int y0 = static_cast<int>(std::floor(top));
+    int y1 = static_cast<int>(std::ceil(bottom));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            Color c = layer.Get(x, y);
+            if (c.a > 0.0f)
+                gui.Blend(x, y, c);
+        }
+    for (double edge : {top, bottom})
+    {
+        if (edge <= 0.0 || edge >= GuiHeight)
+            continue;
+        for (int y = static_cast<int>(std::floor(edge - 0.5)); y <= static_cast<int>(std::ceil(edge - 0.5));
+             ++y)
+            for (int x = x0; x < x1; ++x)
+                gui.Set(x, y, Color{0.0f, 0.0f, 0.0f, 0.0f});
+    }
+}
 } // namespace
 
 Canvas MakeGui()
 {
     Canvas c(GuiWidth, GuiHeight);
-    PaintTitle(c, RegionRect(GuiRegions[0]));
-    PaintHeader(c, RegionRect(GuiRegions[1]), "SONG SELECTION", AccentBlue);
-    PaintHeader(c, RegionRect(GuiRegions[2]), "HIGH SCORES", AccentOrange);
-    for (int energy = 0; energy <= 5; ++energy)
-        PaintEnergyBar(c, RegionRect(GuiRegions[3 + energy]), energy);
-    PaintTimeFrame(c, RegionRect(GuiRegions[9]));
+    for (int i = 0; i < 10; ++i)
+    {
+        GuiRegion const& region = GuiRegions[i];
+        Canvas layer(GuiWidth, GuiHeight);
+        Rect r = RegionRect(region);
+        if (i == 0)
+            PaintTitle(layer, r);
+        else if (i == 1)
+            PaintHeader(layer, r, "SONG SELECTION", AccentBlue);
+        else if (i == 2)
+            PaintHeader(layer, r, "HIGH SCORES", AccentOrange);
+        else if (i < 9)
+            PaintEnergyBar(layer, r, i - 3);
+        else
+            PaintTimeFrame(layer, r);
+        PlaceRegion(c, layer, region);
+    }
     return c;
 }
 
@@ -312,7 +353,7 @@ Canvas MakeLoadingIcon()
             i == 0 ? Mix(AccentOrange, Rgb(255, 255, 255), 0.3f) : Mix(Rgb(200, 240, 255), AccentBlue, t);
         auto sdf = [&](float x, float y)
         {
-            return SdSegment(x, y, 32.0f + ca * 16.0f, 32.0f - sa * 16.0f, 32.0f + ca * 25.0f,
+            return SdSegment(x, y, 32.0f + ca * 17.5f, 32.0f - sa * 17.5f, 32.0f + ca * 25.0f,
                              32.0f - sa * 25.0f, 3.0f);
         };
         for (int y = 0; y < 64; ++y)
@@ -321,8 +362,15 @@ Canvas MakeLoadingIcon()
         c.PaintSDF(sdf, WithAlpha(color, alpha));
     }
     Canvas under(64, 64);
-    PaintGlow(under, glow, 0, 0, WithAlpha(AccentBlue, 0.5f), 2.0f, 1.0f);
+    PaintGlow(under, glow, 0, 0, WithAlpha(AccentBlue, 0.5f), 1.5f, 1.0f);
     under.Draw(c, 0, 0);
+    // The icon turns and repeats like any texture: its outermost ring stays clear.
+    for (int i = 0; i < 64; ++i)
+        for (int k : {0, 63})
+        {
+            under.Set(i, k, Color{0.0f, 0.0f, 0.0f, 0.0f});
+            under.Set(k, i, Color{0.0f, 0.0f, 0.0f, 0.0f});
+        }
     return under;
 }
 
