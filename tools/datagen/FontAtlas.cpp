@@ -139,7 +139,9 @@ Font BuildBigFont()
         }
         Bitmap design = BigGlyph(code);
         CheckDesign(design, code, BigDesignRows, BigDesignRows);
-        Bitmap body = ScaleEPX(design);
+        // EPX fills the inner corners of a cross, which would turn '+' and
+        // '*' into blobs; those two are doubled plainly.
+        Bitmap body = code == '+' || code == '*' ? ScaleNearest(design) : ScaleEPX(design);
         int w = body.m_Width + 2;
         Canvas picture(w, BigBoxHeight);
         for (int y = 0; y < BigBoxHeight; ++y)

@@ -262,6 +262,18 @@ Bitmap ScaleEPX(Bitmap const& in)
     return out;
 }
 
+Bitmap ScaleNearest(Bitmap const& in)
+{
+    Bitmap out;
+    out.m_Width = in.m_Width * 2;
+    out.m_Height = in.m_Height * 2;
+    out.m_Bits.assign(static_cast<std::size_t>(out.m_Width) * out.m_Height, 0);
+    for (int y = 0; y < out.m_Height; ++y)
+        for (int x = 0; x < out.m_Width; ++x)
+            out.Set(x, y, in.Get(x / 2, y / 2));
+    return out;
+}
+
 char const* SmallGlyphDesign(int code)
 {
     if (code < 32 || code > 126)

@@ -35,6 +35,8 @@ Bitmap ParseBitmap(char const* rows);
 // Doubles a picture with the EPX rule: stair steps become diagonals and outer
 // corners are cut, which gives the display face its rounded-square look.
 Bitmap ScaleEPX(Bitmap const& in);
+// Doubles a picture pixel by pixel.
+Bitmap ScaleNearest(Bitmap const& in);
 
 // Small font: rows 0 ... 4 run from the cap line down to the baseline, rows 5
 // and 6 hold descenders. Null for a code without a design.
