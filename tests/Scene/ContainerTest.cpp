@@ -1,0 +1,21 @@
+#include <gtest/gtest.h>
+
+#include "SceneTestSupport.h"
+#include "Velmora/Scene/Container.h"
+#include "Velmora/Scene/Light.h"
+
+using namespace Velmora;
+
+TEST(Container, HoldsObjectsByReference)
+{
+    Ptr<Container> box = Container::Create();
+    Light* light = Light::Create();
+    box->AddObject(light);
+    box->AddObject(light);
+    EXPECT_EQ(box->GetNumObjects(), 2);
+    EXPECT_EQ(GetRefCount(light), 2);
+    box->RemoveObject(0);
+    EXPECT_EQ(box->GetNumObjects(), 1);
+    EXPECT_EQ(box->GetObject(0), light);
+    EXPECT_EQ(GetRefCount(light), 1);
+}
