@@ -1,12 +1,14 @@
 // datagen: builds the game's data set (images and fonts) from code.
 //   datagen <run folder>
-// writes <run folder>/Data/Sonavex/*.png and <run folder>/Data/Fonts/*.
+// writes <run folder>/Data/Sonavex/ (images and models) and <run folder>/Data/Fonts/.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "FontAtlas.h"
 #include "Images.h"
+#include "Models.h"
+#include "Velmora/System/Logger.h"
 
 using namespace Datagen;
 
@@ -37,6 +39,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The engine's scene writer reports through the engine's log.
+    Velmora::Logger::Init(">console");
+
     bool ok = true;
     ok = MakeGui().WritePNG(sonavex + "gui01.png", true) && ok;
     ok = MakePixel().WritePNG(sonavex + "pixel.png", true) && ok;
@@ -50,5 +55,9 @@ int main(int argc, char** argv)
     ok = MakeGliderShadow().WritePNG(sonavex + "glider01shadow.png", true) && ok;
     ok = WriteFont(BuildBigFont(), fonts + "SpaceAge12") && ok;
     ok = WriteFont(BuildSmallFont(), fonts + "04b03") && ok;
+    ok = WriteCapsule(sonavex + "capsule01.vsd") && ok;
+    ok = WriteMine(sonavex + "mine01.vsd") && ok;
+    ok = WriteGlider(sonavex + "glider01.vsd") && ok;
+    Velmora::Logger::Exit();
     return ok ? 0 : 1;
 }
