@@ -24,6 +24,11 @@ constexpr int KeyFrameSize = 16;
 constexpr I32 MaxTotalFrames = 1024;
 // Only the first 128 joints can be parents.
 constexpr std::size_t MaxParentJoint = 128;
+// MilkShape's own limits. Every skinned group carries one weight list and one
+// bind matrix per joint, so without them a small damaged file could ask for
+// gigabytes.
+constexpr int MaxGroups = 255;
+constexpr int MaxJoints = 128;
 
 Logger& Debug() { return Logger::Instance()->p("[D] "); }
 
@@ -247,6 +252,18 @@ bool MS3D_I::ImportGroups()
         return false;
     }
     Debug().p("NumGroups=").p(static_cast<int>(count)).pLF();
+    if (count > MaxGroups)
+    {
+        Logger::Instance()
+            ->p("[E] ")
+            .p("Import::ImportMS3D: NumGroups ")
+            .p(static_cast<int>(count))
+            .p(" exceeds ")
+            .p(MaxGroups)
+            .p(".")
+            .pLF();
+        return false;
+    }
     for (int i = 0; i < count; ++i)
     {
         ms3d_group_t g;
@@ -376,6 +393,18 @@ bool MS3D_I::ImportJoints()
         return false;
     }
     Debug().p("NumJoints: ").p(static_cast<int>(count)).pLF();
+    if (count > MaxJoints)
+    {
+        Logger::Instance()
+            ->p("[E] ")
+            .p("Import::ImportMS3D: NumJoints ")
+            .p(static_cast<int>(count))
+            .p(" exceeds ")
+            .p(MaxJoints)
+            .p(".")
+            .pLF();
+        return false;
+    }
     for (int i = 0; i < count; ++i)
     {
         ms3d_joint_t j;

@@ -144,10 +144,11 @@ Ptr<Transform> BuildScene()
     takes->AddObject(fly);
     Ptr<TrackLibrary> idle = TrackLibrary::Create();
     idle->SetName("Idle");
-    Ptr<Track> shipTrack = Track::Create();
-    shipTrack->SetObject(ship);
-    shipTrack->AddAttribute(Attribute<AttributeSplineTranslation>(Fixed(2)));
-    idle->AddTrack(shipTrack);
+    // (A track on the top transform itself would make it own itself through its takes.)
+    Ptr<Track> bodyTrack = Track::Create();
+    bodyTrack->SetObject(body);
+    bodyTrack->AddAttribute(Attribute<AttributeSplineTranslation>(Fixed(2)));
+    idle->AddTrack(bodyTrack);
     takes->AddObject(idle);
     return ship;
 }

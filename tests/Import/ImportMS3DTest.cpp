@@ -159,6 +159,13 @@ TEST_F(ImportMS3DTest, DamagedRequiredSectionsFail)
         EXPECT_FALSE(Import(c.bytes));
         EXPECT_TRUE(Logged(std::string("[E] Import::ImportMS3D: Error near ") + c.message)) << m_Log;
     }
+    // More groups than MilkShape allows.
+    MS3DModel manyGroups = Quad();
+    manyGroups.groups.assign(256, {"G", {0}, -1});
+    EXPECT_FALSE(Import(manyGroups));
+    EXPECT_TRUE(Logged("[E] Import::ImportMS3D: NumGroups 256 exceeds 255."));
+    manyGroups.groups.resize(255);
+    EXPECT_TRUE(Import(manyGroups));
     // Indices that would read past the records.
     EXPECT_FALSE(Import(vertexBeyond));
     EXPECT_TRUE(Logged("[E] Import::ImportMS3D: Triangle #1 names vertex #4 beyond NumVertices."));
@@ -190,6 +197,8 @@ TEST_F(ImportMS3DTest, DamagedOptionalSectionsAreLoggedAndTheModelIsBuilt)
     frames.totalFrames = 2000;
     MS3DModel extra = Quad();
     extra.extraVersion = 7;
+    MS3DModel joints = Quad();
+    joints.joints.assign(129, {"J", "", {0, 0, 0}, {0, 0, 0}, {}, {}});
     MS3DModel shortExtra = Quad();
     shortExtra.extraVersion = 2;
     shortExtra.extras.resize(3); // one vertex short
@@ -201,6 +210,9 @@ TEST_F(ImportMS3DTest, DamagedOptionalSectionsAreLoggedAndTheModelIsBuilt)
           "[E] Comments.Version", "[E] Import::ImportMS3D: Error near Comments."}},
         {"no joints", endAfterMaterials, {"[E] Import::ImportMS3D: Error near AnimationFPS."}},
         {"total frames", frames, {"[E] ImportMS3D.TotalFrames 2000 exceeding limits."}},
+        {"too many joints",
+         joints,
+         {"[E] Import::ImportMS3D: NumJoints 129 exceeds 128.", "[E] Import::ImportMS3D: Error near Joints."}},
         {"extra version", extra, {"[E] Extra.Version 7 unknown", "[E] Import::ImportMS3D: Error near Extra."}},
         {"short extra", shortExtra, {"[E] Extra.BoneID", "[E] Import::ImportMS3D: Error near Extra."}},
     };
