@@ -100,9 +100,9 @@ Ptr<Transform> BuildScene()
     ship->SetName("Ship");
     ship->SetTranslation({Fixed(1.5f), Fixed(-2.25f), Fixed(0.1f)});
     ship->SetRotationOrder(Transform::YXZ);
-    Transform* wing = AddTransform(ship, "Wing", {Fixed(3), Fixed(0), Fixed(0)}, {Fixed(0), Fixed(45), Fixed(0)},
-                                   {Fixed(2), Fixed(1), Fixed(0.5f)}, {Fixed(10), Fixed(20), Fixed(30)},
-                                   Transform::ZYX);
+    Transform* wing =
+        AddTransform(ship, "Wing", {Fixed(3), Fixed(0), Fixed(0)}, {Fixed(0), Fixed(45), Fixed(0)},
+                     {Fixed(2), Fixed(1), Fixed(0.5f)}, {Fixed(10), Fixed(20), Fixed(30)}, Transform::ZYX);
     Transform* body = AddTransform(ship, "Body");
     Transform* bone = AddTransform(ship, "Bone", {Fixed(0), Fixed(1), Fixed(0)});
 
@@ -390,6 +390,7 @@ TEST_F(ExportVSDTest, FailuresAreReported)
     Ptr<Transform> scene = Transform::Create();
     EXPECT_FALSE(Export::ExportVSD(scene, m_Dir.File("no/such/folder.vsd")));
     EXPECT_NE(log.Text().find("[E] ExportVSD: no scene to write.\n"), std::string::npos);
-    EXPECT_NE(log.Text().find("[E] ExportVSD: cannot open " + m_Dir.File("no/such/folder.vsd")), std::string::npos);
+    EXPECT_NE(log.Text().find("[E] ExportVSD: cannot open " + m_Dir.File("no/such/folder.vsd")),
+              std::string::npos);
 }
 } // namespace

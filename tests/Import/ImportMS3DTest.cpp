@@ -178,7 +178,8 @@ TEST_F(ImportMS3DTest, MissingFileIsReported)
     std::string const path = m_Dir.File("none.ms3d");
     TestFiles::LogCapture log(m_Dir.File("log.txt"));
     EXPECT_EQ(Import::ImportMS3D(path), nullptr);
-    EXPECT_NE(log.Text().find("[E] Import::ImportMS3D: file \"" + path + "\" not found.\n"), std::string::npos);
+    EXPECT_NE(log.Text().find("[E] Import::ImportMS3D: file \"" + path + "\" not found.\n"),
+              std::string::npos);
 }
 
 TEST_F(ImportMS3DTest, DamagedOptionalSectionsAreLoggedAndTheModelIsBuilt)
@@ -205,15 +206,19 @@ TEST_F(ImportMS3DTest, DamagedOptionalSectionsAreLoggedAndTheModelIsBuilt)
     std::vector<Case> cases = {
         {"no materials",
          endAfterGroups,
-         {"[E] Import::ImportMS3D: Error near MaterialCount.", "[E] Import::ImportMS3D: Error near Materials.",
-          "[E] Import::ImportMS3D: Error near AnimationFPS.", "[E] Import::ImportMS3D: Error near Joints.",
-          "[E] Comments.Version", "[E] Import::ImportMS3D: Error near Comments."}},
+         {"[E] Import::ImportMS3D: Error near MaterialCount.",
+          "[E] Import::ImportMS3D: Error near Materials.", "[E] Import::ImportMS3D: Error near AnimationFPS.",
+          "[E] Import::ImportMS3D: Error near Joints.", "[E] Comments.Version",
+          "[E] Import::ImportMS3D: Error near Comments."}},
         {"no joints", endAfterMaterials, {"[E] Import::ImportMS3D: Error near AnimationFPS."}},
         {"total frames", frames, {"[E] ImportMS3D.TotalFrames 2000 exceeding limits."}},
         {"too many joints",
          joints,
-         {"[E] Import::ImportMS3D: NumJoints 129 exceeds 128.", "[E] Import::ImportMS3D: Error near Joints."}},
-        {"extra version", extra, {"[E] Extra.Version 7 unknown", "[E] Import::ImportMS3D: Error near Extra."}},
+         {"[E] Import::ImportMS3D: NumJoints 129 exceeds 128.",
+          "[E] Import::ImportMS3D: Error near Joints."}},
+        {"extra version",
+         extra,
+         {"[E] Extra.Version 7 unknown", "[E] Import::ImportMS3D: Error near Extra."}},
         {"short extra", shortExtra, {"[E] Extra.BoneID", "[E] Import::ImportMS3D: Error near Extra."}},
     };
     for (Case const& c : cases)
@@ -235,12 +240,13 @@ TEST_F(ImportMS3DTest, JointsTheirFirstKeysAndTheirHierarchy)
 {
     MS3DModel m = Quad();
     float const halfPi = 1.5707964f;
-    m.joints = {{"Hip", "", {0, halfPi, 0}, {1, 2, 3}, {}, {}},
-                {"Knee", "Hip", {0, 0, 0}, {0, -1, 0}, {{0, {halfPi, 0, 0}}, {1, {0, 0, 0}}}, {{0, {4, 5, 6}}}},
-                {"Loop", "Loop", {0, 0, 0}, {0, 0, 0}, {}, {}},
-                {"A", "B", {0, 0, 0}, {0, 0, 0}, {}, {}},
-                {"B", "A", {0, 0, 0}, {0, 0, 0}, {}, {}},
-                {"Orphan", "Nobody", {0, 0, 0}, {0, 0, 0}, {}, {}}};
+    m.joints = {
+        {"Hip", "", {0, halfPi, 0}, {1, 2, 3}, {}, {}},
+        {"Knee", "Hip", {0, 0, 0}, {0, -1, 0}, {{0, {halfPi, 0, 0}}, {1, {0, 0, 0}}}, {{0, {4, 5, 6}}}},
+        {"Loop", "Loop", {0, 0, 0}, {0, 0, 0}, {}, {}},
+        {"A", "B", {0, 0, 0}, {0, 0, 0}, {}, {}},
+        {"B", "A", {0, 0, 0}, {0, 0, 0}, {}, {}},
+        {"Orphan", "Nobody", {0, 0, 0}, {0, 0, 0}, {}, {}}};
     Ptr<Transform> root = Import(m);
     ASSERT_TRUE(root);
     Transform* hip = Find<Transform>(root, "Hip");
@@ -265,8 +271,10 @@ TEST_F(ImportMS3DTest, JointsTheirFirstKeysAndTheirHierarchy)
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->GetParent(), b);
     EXPECT_EQ(b->GetParent(), root.Get());
-    EXPECT_TRUE(Logged("[E] Import::ImportMS3D: Joint \"Loop\" would be its own ancestor; placed under the root."));
-    EXPECT_TRUE(Logged("[E] Import::ImportMS3D: Joint \"B\" would be its own ancestor; placed under the root."));
+    EXPECT_TRUE(
+        Logged("[E] Import::ImportMS3D: Joint \"Loop\" would be its own ancestor; placed under the root."));
+    EXPECT_TRUE(
+        Logged("[E] Import::ImportMS3D: Joint \"B\" would be its own ancestor; placed under the root."));
 }
 
 TEST_F(ImportMS3DTest, SkinnedGroupWeightsFromTheExtraSection)
@@ -309,8 +317,9 @@ TEST_F(ImportMS3DTest, MaterialColoursAndTexture)
 {
     ASSERT_TRUE(TestFiles::WriteSimplePNG(m_Dir.File("skin.png"), 2, 2, true));
     MS3DModel m = Quad();
-    TestFiles::MS3DMaterial skin = {"Skin",      {0.1f, 0.2f, 0.3f, 0.4f}, {0.5f, 0.6f, 0.7f, 0.8f},
-                                    {1, 1, 1, 1}, {0.0f, 0.1f, 0.0f, 1.0f}, 200, "C:\\art\\skin.bmp"};
+    TestFiles::MS3DMaterial skin = {
+        "Skin", {0.1f, 0.2f, 0.3f, 0.4f}, {0.5f, 0.6f, 0.7f, 0.8f}, {1, 1, 1, 1}, {0.0f, 0.1f, 0.0f, 1.0f},
+        200,    "C:\\art\\skin.bmp"};
     TestFiles::MS3DMaterial missing = skin;
     missing.texture = "gone.tga";
     missing.shininess = 12.5f;
