@@ -11,25 +11,32 @@ namespace
 // Restoring long division of the 48-bit dividend (ua << 16) by d, one quotient
 // bit per step, most significant first; only the low 32 quotient bits are kept.
 // The remainder stays below d <= 2^31, so shifting it left never overflows.
-// Steps 47..32 feed the dividend's top bits and drop their quotient bits,
-// steps 31..16 feed the rest of ua, steps 15..0 feed the zero fraction bits.
+// A step's argument is the bit of ua it brings down, which yields quotient bit
+// (argument + 16): HIGH steps (quotient bits 47..32) keep only the remainder,
+// KEEP steps give quotient bits 31..16, ZERO steps bring down the 16 zero
+// fraction bits and give quotient bits 15..0.
+// Each step is branch-free: the compare yields the quotient bit, which masks
+// the subtraction. Quotient bits enter q from the right, so after the last step
+// q holds quotient bits 31..0 (bits skipped at entry are zero).
 #define FPDIV_STEP_HIGH(bit)                                                                                 \
-    r = (r << 1) | ((ua >> (bit)) & 1u);                                                                     \
-    if (r >= d)                                                                                              \
-        r -= d;
-#define FPDIV_STEP_KEEP(qbit, bit)                                                                           \
-    r = (r << 1) | ((ua >> (bit)) & 1u);                                                                     \
-    if (r >= d)                                                                                              \
     {                                                                                                        \
-        r -= d;                                                                                              \
-        q |= 1u << (qbit);                                                                                   \
+        r = (r << 1) | ((ua >> (bit)) & 1u);                                                                 \
+        U32 const ge = r >= d ? 1u : 0u;                                                                     \
+        r -= d & (0u - ge);                                                                                  \
     }
-#define FPDIV_STEP_ZERO(qbit)                                                                                \
-    r <<= 1;                                                                                                 \
-    if (r >= d)                                                                                              \
+#define FPDIV_STEP_KEEP(bit)                                                                                 \
     {                                                                                                        \
-        r -= d;                                                                                              \
-        q |= 1u << (qbit);                                                                                   \
+        r = (r << 1) | ((ua >> (bit)) & 1u);                                                                 \
+        U32 const ge = r >= d ? 1u : 0u;                                                                     \
+        r -= d & (0u - ge);                                                                                  \
+        q = (q << 1) | ge;                                                                                   \
+    }
+#define FPDIV_STEP_ZERO()                                                                                    \
+    {                                                                                                        \
+        r <<= 1;                                                                                             \
+        U32 const ge = r >= d ? 1u : 0u;                                                                     \
+        r -= d & (0u - ge);                                                                                  \
+        q = (q << 1) | ge;                                                                                   \
     }
 
 U32 DivideUnrolled(U32 ua, U32 d)
@@ -83,40 +90,40 @@ U32 DivideUnrolled(U32 ua, U32 d)
         FPDIV_STEP_HIGH(18)
         FPDIV_STEP_HIGH(17)
         FPDIV_STEP_HIGH(16)
-        FPDIV_STEP_KEEP(31, 15)
-        FPDIV_STEP_KEEP(30, 14)
-        FPDIV_STEP_KEEP(29, 13)
-        FPDIV_STEP_KEEP(28, 12)
-        FPDIV_STEP_KEEP(27, 11)
-        FPDIV_STEP_KEEP(26, 10)
-        FPDIV_STEP_KEEP(25, 9)
-        FPDIV_STEP_KEEP(24, 8)
-        FPDIV_STEP_KEEP(23, 7)
-        FPDIV_STEP_KEEP(22, 6)
-        FPDIV_STEP_KEEP(21, 5)
-        FPDIV_STEP_KEEP(20, 4)
+        FPDIV_STEP_KEEP(15)
+        FPDIV_STEP_KEEP(14)
+        FPDIV_STEP_KEEP(13)
+        FPDIV_STEP_KEEP(12)
+        FPDIV_STEP_KEEP(11)
+        FPDIV_STEP_KEEP(10)
+        FPDIV_STEP_KEEP(9)
+        FPDIV_STEP_KEEP(8)
+        FPDIV_STEP_KEEP(7)
+        FPDIV_STEP_KEEP(6)
+        FPDIV_STEP_KEEP(5)
+        FPDIV_STEP_KEEP(4)
         [[fallthrough]];
-    default:
-        FPDIV_STEP_KEEP(19, 3)
-        FPDIV_STEP_KEEP(18, 2)
-        FPDIV_STEP_KEEP(17, 1)
-        FPDIV_STEP_KEEP(16, 0)
-        FPDIV_STEP_ZERO(15)
-        FPDIV_STEP_ZERO(14)
-        FPDIV_STEP_ZERO(13)
-        FPDIV_STEP_ZERO(12)
-        FPDIV_STEP_ZERO(11)
-        FPDIV_STEP_ZERO(10)
-        FPDIV_STEP_ZERO(9)
-        FPDIV_STEP_ZERO(8)
-        FPDIV_STEP_ZERO(7)
-        FPDIV_STEP_ZERO(6)
-        FPDIV_STEP_ZERO(5)
-        FPDIV_STEP_ZERO(4)
-        FPDIV_STEP_ZERO(3)
-        FPDIV_STEP_ZERO(2)
-        FPDIV_STEP_ZERO(1)
-        FPDIV_STEP_ZERO(0)
+    default: // 28 steps skipped
+        FPDIV_STEP_KEEP(3)
+        FPDIV_STEP_KEEP(2)
+        FPDIV_STEP_KEEP(1)
+        FPDIV_STEP_KEEP(0)
+        FPDIV_STEP_ZERO()
+        FPDIV_STEP_ZERO()
+        FPDIV_STEP_ZERO()
+        FPDIV_STEP_ZERO()
+        FPDIV_STEP_ZERO()
+        FPDIV_STEP_ZERO()
+        FPDIV_STEP_ZERO()
+        FPDIV_STEP_ZERO()
+        FPDIV_STEP_ZERO()
+        FPDIV_STEP_ZERO()
+        FPDIV_STEP_ZERO()
+        FPDIV_STEP_ZERO()
+        FPDIV_STEP_ZERO()
+        FPDIV_STEP_ZERO()
+        FPDIV_STEP_ZERO()
+        FPDIV_STEP_ZERO()
         break;
     }
     return q;
@@ -302,22 +309,20 @@ Fixed Fixed::Sqrt(Fixed const& a)
 {
     if (a.m_Raw < 0)
         return Zero;
-    // Bit-by-bit square root of the 48-bit radicand raw * 65536.
+    // Bit-by-bit square root of the 48-bit radicand raw * 65536, trial bit from
+    // 2^62 down over 32 steps. Leading steps whose trial bit exceeds the
+    // radicand change nothing, so the loop starts at the highest useful one.
     U64 op = static_cast<U64>(a.m_Raw) << 16;
+    if (op == 0)
+        return Zero;
+    int const top = (63 - __builtin_clzll(op)) & ~1;
     U64 res = 0;
-    U64 one = U64(1) << 62;
-    for (int i = 0; i < 32; ++i)
+    for (U64 one = U64(1) << top; one != 0; one >>= 2)
     {
-        if (op >= res + one)
-        {
-            op -= res + one;
-            res = (res >> 1) + one;
-        }
-        else
-        {
-            res >>= 1;
-        }
-        one >>= 2;
+        U64 const trial = res + one;
+        U64 const mask = 0u - static_cast<U64>(op >= trial ? 1u : 0u);
+        op -= trial & mask;
+        res = (res >> 1) + (one & mask);
     }
     return FromRaw(static_cast<I32>(res));
 }
@@ -340,6 +345,10 @@ Fixed Fixed::ArcTan2(Fixed const& y, Fixed const& x)
 {
     I32 xi = x.m_Raw;
     I32 yi = y.m_Raw;
+    // A zero vector has no direction; the rotations below would drift to about
+    // 163 degrees, so answer 0 as the C library's atan2 does.
+    if (xi == 0 && yi == 0)
+        return Zero;
     // The rotations below grow the vector by up to about 5.2 times; halve large
     // inputs (the angle depends only on their ratio) so that nothing wraps.
     // Inputs below 4096.0 in both components are used as they are.
@@ -380,11 +389,15 @@ Fixed Fixed::ArcTan2(Fixed const& y, Fixed const& x)
 
     for (int k = 0; k < 23; ++k)
     {
-        I32 const nx = yi < 0 ? SubRaw(xi, yi >> k) : AddRaw(xi, yi >> k);
-        I32 const ny = yi < 0 ? AddRaw(yi, xi >> k) : SubRaw(yi, xi >> k);
-        angle = yi < 0 ? SubRaw(angle, AtanTable[k]) : AddRaw(angle, AtanTable[k]);
-        xi = nx;
-        yi = ny;
+        // y < 0: rotate by +atan(2^-k), otherwise by -atan(2^-k); the sign mask
+        // picks the direction without a branch.
+        U32 const m = static_cast<U32>(yi >> 31);
+        U32 const dx = (static_cast<U32>(yi >> k) ^ m) - m;
+        U32 const dy = (static_cast<U32>(xi >> k) ^ m) - m;
+        U32 const da = (static_cast<U32>(AtanTable[k]) ^ m) - m;
+        xi = static_cast<I32>(static_cast<U32>(xi) + dx);
+        yi = static_cast<I32>(static_cast<U32>(yi) - dy);
+        angle = static_cast<I32>(static_cast<U32>(angle) + da);
     }
     return FromRaw(angle);
 }

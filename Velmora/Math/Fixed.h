@@ -106,7 +106,8 @@ public:
     static Fixed Absolute(Fixed const& a);
     // lo when x < lo, else hi when hi <= x, else x (lo is tested first).
     static Fixed Clamp(Fixed const& x, Fixed const& lo, Fixed const& hi);
-    // Angle of (x, y) in degrees, -180..180, CORDIC (about 0.001 degree).
+    // Angle of (x, y) in degrees, -180..180, CORDIC (about 0.001 degree); (0, 0)
+    // gives 0.
     static Fixed ArcTan2(Fixed const& y, Fixed const& x);
     // Series evaluations. Exp overflows (wraps) above about 10.4.
     static Fixed Exp(Fixed const& a);

@@ -1,4 +1,5 @@
 #include "Velmora/Math/Fixed.h"
+#include "Velmora/Math/MathT.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,35 @@ TEST(Fixed, Constants)
     EXPECT_EQ(Fixed::LogE.GetRaw(), static_cast<I32>(M_E * 65536.0));
     EXPECT_EQ(Fixed::Max, 32767);
     EXPECT_EQ(Fixed::Min, -32768);
+}
+
+TEST(Fixed, MathTConstants)
+{
+    using Velmora::MathT;
+    EXPECT_EQ(MathT<Fixed>::Pi, Fixed::Pi);
+    EXPECT_EQ(MathT<Fixed>::Eps, Fixed::Eps);
+    EXPECT_EQ(MathT<Fixed>::RadToDeg, Fixed::RadToDeg);
+    EXPECT_EQ(MathT<Fixed>::NormalMinLength, Fixed::NormalMinLength);
+    EXPECT_EQ(MathT<Fixed>::NormalMaxLength, Fixed::NormalMaxLength);
+
+    struct Case
+    {
+        float value;
+        U32 bits;
+    };
+    Case const cases[] = {
+        {MathT<float>::Eps, 0x34000000u},
+        {MathT<float>::NormalMinLength, 0x3F7FFFFCu},
+        {MathT<float>::NormalMaxLength, 0x3F800002u},
+        {MathT<float>::Pi, 0x40490FDBu},
+        {MathT<float>::RadToDeg, 0x42652EE1u},
+    };
+    for (Case const& c : cases)
+    {
+        U32 bits;
+        std::memcpy(&bits, &c.value, sizeof bits);
+        EXPECT_EQ(bits, c.bits) << c.value;
+    }
 }
 
 TEST(Fixed, AdditionAndNegationWrap)
@@ -237,7 +267,10 @@ TEST(Fixed, FpdivMatchesExactIntegerDivision)
         I32 const small = static_cast<I32>(rng() % 0x10000) * ((rng() & 1) ? 1 : -1);
         I32 const large = static_cast<I32>(rng() | 0x40000000u);
         check(small, large);
-        check(small, small * 0x10000 + static_cast<I32>(rng() % 3) - 1);
+        // Divisors at and next to |a| << 16, where the quotient is 1 raw or 0.
+        I32 const half = static_cast<I32>(rng() % 0x8000);
+        I32 const edge = half * 0x10000 + static_cast<I32>(rng() % 3) - 1;
+        check((rng() & 1) ? half : -half, (rng() & 1) ? edge : -edge);
         // Powers of two as divisors.
         I32 const pow2 = I32(1) << (rng() % 31);
         check(static_cast<I32>(rng()), (rng() & 1) ? pow2 : -pow2);
@@ -395,6 +428,12 @@ TEST(Fixed, ArcTan2)
         EXPECT_NEAR(Fixed::ArcTan2(Fixed(c.y), Fixed(c.x)).ToFloat(), c.degrees, 0.002f)
             << "(" << c.y << ", " << c.x << ")";
     EXPECT_NEAR(Fixed::ArcTan2(Fixed(1), Fixed(0)).ToFloat(), 90.0002f, 0.00005f);
+    EXPECT_EQ(Fixed::ArcTan2(Fixed(0), Fixed(0)), Fixed::Zero);
+    // Extreme raw inputs neither wrap nor lose their quadrant.
+    EXPECT_NEAR(Fixed::ArcTan2(R(INT_MIN), R(INT_MIN)).ToFloat(), -135.0f, 0.002f);
+    EXPECT_NEAR(Fixed::ArcTan2(R(INT_MAX), R(INT_MIN)).ToFloat(), 135.0f, 0.002f);
+    EXPECT_NEAR(Fixed::ArcTan2(R(0), R(INT_MIN)).ToFloat(), 180.0f, 0.002f);
+    EXPECT_NEAR(Fixed::ArcTan2(R(INT_MIN), R(1)).ToFloat(), -90.0f, 0.002f);
 
     std::mt19937 rng(3u);
     std::uniform_real_distribution<float> range(-1000.0f, 1000.0f);
