@@ -13,7 +13,10 @@
 namespace Fuzz
 {
 // Quiet logging: the importers log every damaged field.
-inline void Init() { Velmora::Logger::Init("/dev/null"); }
+inline void Init()
+{
+    Velmora::Logger::Init("/dev/null");
+}
 
 // Writes the input to /tmp/velmora-fuzz-<pid><suffix> and returns that path.
 inline std::string WriteInput(std::uint8_t const* data, std::size_t size, char const* suffix)

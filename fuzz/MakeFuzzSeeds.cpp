@@ -64,8 +64,8 @@ MS3DModel SkinnedModel()
     m.vertices[0].joint = 0;
     m.vertices[1].joint = 1;
     m.groups[0].material = 0;
-    MS3DMaterial mat = {"Steel", {0.1f, 0.1f, 0.1f, 1}, {0.8f, 0.8f, 0.8f, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, 32,
-                        "steel.bmp"};
+    MS3DMaterial mat = {
+        "Steel", {0.1f, 0.1f, 0.1f, 1}, {0.8f, 0.8f, 0.8f, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, 32, "steel.bmp"};
     m.materials = {mat};
     m.joints = {{"Root", "", {0, 0, 0}, {0, 0, 0}, {{0, {0, 0.5f, 0}}}, {{0, {1, 2, 3}}}},
                 {"Arm", "Root", {0.1f, 0, 0}, {0, 1, 0}, {}, {}}};
@@ -126,8 +126,8 @@ bool WritePNGSeed(std::string const& name, int width, int height, int depth, int
         return false;
     }
     png_init_io(png, fp);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth, colorType,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth,
+                 colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_color palette[4] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
     png_byte alpha[2] = {0, 128};
     png_color_16 key = {};
@@ -141,7 +141,8 @@ bool WritePNGSeed(std::string const& name, int width, int height, int depth, int
     for (int y = 0; y < height; ++y)
     {
         for (std::size_t i = 0; i < row.size(); ++i)
-            row[i] = static_cast<png_byte>((i * 37 + static_cast<std::size_t>(y) * 11) & (depth < 8 ? 0x55 : 0xFF));
+            row[i] = static_cast<png_byte>((i * 37 + static_cast<std::size_t>(y) * 11) &
+                                           (depth < 8 ? 0x55 : 0xFF));
         png_write_row(png, row.data());
     }
     png_write_end(png, info);

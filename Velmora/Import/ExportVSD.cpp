@@ -18,7 +18,10 @@ namespace Velmora
 {
 namespace
 {
-Logger& Warning() { return Logger::Instance()->p("[W] ").p("ExportVSD: "); }
+Logger& Warning()
+{
+    return Logger::Instance()->p("[W] ").p("ExportVSD: ");
+}
 
 class VSDWriter
 {
@@ -177,14 +180,18 @@ void VSDWriter::WriteGeometry(PolygonGeometry* geometry)
     // Every vertex carries a normal and a texture coordinate in the file.
     if ((!normals.empty() && normals.size() != positions.size()) ||
         (!texCoords.empty() && texCoords.size() != positions.size()))
-        Warning().p("normals or texture coordinates of \"").p(geometry->GetName()).p("\" padded with 0.").pLF();
+        Warning()
+            .p("normals or texture coordinates of \"")
+            .p(geometry->GetName())
+            .p("\" padded with 0.")
+            .pLF();
     normals.resize(positions.size());
     texCoords.resize(positions.size());
     PutInt(static_cast<I32>(positions.size()));
     for (std::size_t i = 0; i < positions.size(); ++i)
     {
-        for (float f : {positions[i].x, positions[i].y, positions[i].z, normals[i].x, normals[i].y, normals[i].z,
-                        texCoords[i].x, texCoords[i].y})
+        for (float f : {positions[i].x, positions[i].y, positions[i].z, normals[i].x, normals[i].y,
+                        normals[i].z, texCoords[i].x, texCoords[i].y})
             PutFloat(f);
     }
     PutInt(static_cast<I32>(indices.size()));

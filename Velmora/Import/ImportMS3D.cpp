@@ -24,8 +24,16 @@ constexpr int KeyFrameSize = 16;
 constexpr I32 MaxTotalFrames = 1024;
 // Only the first 128 joints can be parents.
 constexpr std::size_t MaxParentJoint = 128;
+// MilkShape's own limits. Every skinned group carries one weight list and one
+// bind matrix per joint, so without them a small damaged file could ask for
+// gigabytes.
+constexpr int MaxGroups = 255;
+constexpr int MaxJoints = 128;
 
-Logger& Debug() { return Logger::Instance()->p("[D] "); }
+Logger& Debug()
+{
+    return Logger::Instance()->p("[D] ");
+}
 
 // "[E] Import::ImportMS3D: Error near <what>." (the key messages add the key's
 // index after the full stop).
@@ -34,9 +42,15 @@ Logger& ErrorNear(char const* what)
     return Logger::Instance()->p("[E] ").p("Import::ImportMS3D: Error near ").p(what).p(".");
 }
 
-void LogErrorNear(char const* what) { ErrorNear(what).pLF(); }
+void LogErrorNear(char const* what)
+{
+    ErrorNear(what).pLF();
+}
 
-void LogError(char const* text) { Logger::Instance()->p("[E] ").p(text).pLF(); }
+void LogError(char const* text)
+{
+    Logger::Instance()->p("[E] ").p(text).pLF();
+}
 
 float GetFloat(unsigned char const* p)
 {
@@ -47,9 +61,15 @@ float GetFloat(unsigned char const* p)
     return f;
 }
 
-U16 GetU16(unsigned char const* p) { return static_cast<U16>(p[0] | p[1] << 8); }
+U16 GetU16(unsigned char const* p)
+{
+    return static_cast<U16>(p[0] | p[1] << 8);
+}
 
-Vector4T<float> ToColor(float const (&c)[4]) { return Vector4T<float>(c[0], c[1], c[2], c[3]); }
+Vector4T<float> ToColor(float const (&c)[4])
+{
+    return Vector4T<float>(c[0], c[1], c[2], c[3]);
+}
 
 // Radians from the file to the degrees of Transform, in Fixed as the console
 // computes them.
@@ -77,11 +97,20 @@ MS3D_I::~MS3D_I()
         std::fclose(m_File);
 }
 
-bool MS3D_I::ReadBytes(void* out, std::size_t size) { return std::fread(out, 1, size, m_File) == size; }
+bool MS3D_I::ReadBytes(void* out, std::size_t size)
+{
+    return std::fread(out, 1, size, m_File) == size;
+}
 
-bool MS3D_I::ReadU8(U8& v) { return ReadBytes(&v, 1); }
+bool MS3D_I::ReadU8(U8& v)
+{
+    return ReadBytes(&v, 1);
+}
 
-bool MS3D_I::ReadS8(signed char& v) { return ReadBytes(&v, 1); }
+bool MS3D_I::ReadS8(signed char& v)
+{
+    return ReadBytes(&v, 1);
+}
 
 bool MS3D_I::ReadU16(U16& v)
 {
@@ -144,8 +173,9 @@ bool MS3D_I::ImportHeader()
         LogErrorNear("Signature");
         return false;
     }
-    I32 const version = static_cast<I32>(static_cast<U32>(header[10]) | static_cast<U32>(header[11]) << 8 |
-                                         static_cast<U32>(header[12]) << 16 | static_cast<U32>(header[13]) << 24);
+    I32 const version =
+        static_cast<I32>(static_cast<U32>(header[10]) | static_cast<U32>(header[11]) << 8 |
+                         static_cast<U32>(header[12]) << 16 | static_cast<U32>(header[13]) << 24);
     if (version < 4)
     {
         LogErrorNear("Version");
@@ -247,6 +277,18 @@ bool MS3D_I::ImportGroups()
         return false;
     }
     Debug().p("NumGroups=").p(static_cast<int>(count)).pLF();
+    if (count > MaxGroups)
+    {
+        Logger::Instance()
+            ->p("[E] ")
+            .p("Import::ImportMS3D: NumGroups ")
+            .p(static_cast<int>(count))
+            .p(" exceeds ")
+            .p(MaxGroups)
+            .p(".")
+            .pLF();
+        return false;
+    }
     for (int i = 0; i < count; ++i)
     {
         ms3d_group_t g;
@@ -376,6 +418,18 @@ bool MS3D_I::ImportJoints()
         return false;
     }
     Debug().p("NumJoints: ").p(static_cast<int>(count)).pLF();
+    if (count > MaxJoints)
+    {
+        Logger::Instance()
+            ->p("[E] ")
+            .p("Import::ImportMS3D: NumJoints ")
+            .p(static_cast<int>(count))
+            .p(" exceeds ")
+            .p(MaxJoints)
+            .p(".")
+            .pLF();
+        return false;
+    }
     for (int i = 0; i < count; ++i)
     {
         ms3d_joint_t j;

@@ -62,9 +62,9 @@ void ParseFloats(char const* text, float* out, int count)
 
 namespace Import
 {
-bool ImportFaces(char const* text, Array<Vector3T<float>> const& positions, Array<Vector3T<float>> const& normals,
-                 Array<Vector2T<float>> const& texCoords, Array<int>& positionIndices, Array<int>& texCoordIndices,
-                 Array<int>& normalIndices)
+bool ImportFaces(char const* text, Array<Vector3T<float>> const& positions,
+                 Array<Vector3T<float>> const& normals, Array<Vector2T<float>> const& texCoords,
+                 Array<int>& positionIndices, Array<int>& texCoordIndices, Array<int>& normalIndices)
 {
     Array<int> cornerPositions;
     Array<int> cornerTexCoords;

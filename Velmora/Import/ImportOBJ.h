@@ -20,8 +20,8 @@ PolygonGeometry* ImportOBJ(std::string path);
 // triangle fan to the position, texture-coordinate and normal index lists
 // (0-based). A face naming a position, normal or texture coordinate that the
 // given arrays do not hold adds nothing and returns false.
-bool ImportFaces(char const* text, Array<Vector3T<float>> const& positions, Array<Vector3T<float>> const& normals,
-                 Array<Vector2T<float>> const& texCoords, Array<int>& positionIndices, Array<int>& texCoordIndices,
-                 Array<int>& normalIndices);
+bool ImportFaces(char const* text, Array<Vector3T<float>> const& positions,
+                 Array<Vector3T<float>> const& normals, Array<Vector2T<float>> const& texCoords,
+                 Array<int>& positionIndices, Array<int>& texCoordIndices, Array<int>& normalIndices);
 } // namespace Import
 } // namespace Velmora

@@ -31,9 +31,15 @@ constexpr U32 TagSCAL = MakeClassID("SCAL");
 // the bytes the file really holds.
 constexpr std::size_t StringChunk = 4096;
 
-Vector3T<Fixed> ToFixed(Vector3T<float> const& v) { return Vector3T<Fixed>(Fixed(v.x), Fixed(v.y), Fixed(v.z)); }
+Vector3T<Fixed> ToFixed(Vector3T<float> const& v)
+{
+    return Vector3T<Fixed>(Fixed(v.x), Fixed(v.y), Fixed(v.z));
+}
 
-Logger& Error() { return Logger::Instance()->p("[E] "); }
+Logger& Error()
+{
+    return Logger::Instance()->p("[E] ");
+}
 } // namespace
 
 ImportVSD_I::ImportVSD_I(FILE* file, std::string rootName) : m_File(file), m_RootName(std::move(rootName)) {}
@@ -69,11 +75,14 @@ I32 ImportVSD_I::ReadInt()
 {
     unsigned char b[4];
     ReadBytes(b, 4);
-    return static_cast<I32>(static_cast<U32>(b[0]) | static_cast<U32>(b[1]) << 8 | static_cast<U32>(b[2]) << 16 |
-                            static_cast<U32>(b[3]) << 24);
+    return static_cast<I32>(static_cast<U32>(b[0]) | static_cast<U32>(b[1]) << 8 |
+                            static_cast<U32>(b[2]) << 16 | static_cast<U32>(b[3]) << 24);
 }
 
-U32 ImportVSD_I::ReadTag() { return static_cast<U32>(ReadInt()); }
+U32 ImportVSD_I::ReadTag()
+{
+    return static_cast<U32>(ReadInt());
+}
 
 float ImportVSD_I::ReadFloat()
 {
@@ -91,9 +100,15 @@ Vector3T<float> ImportVSD_I::ReadV3()
     return Vector3T<float>(x, y, z);
 }
 
-Vector3T<Fixed> ImportVSD_I::ReadFixedV3() { return ToFixed(ReadV3()); }
+Vector3T<Fixed> ImportVSD_I::ReadFixedV3()
+{
+    return ToFixed(ReadV3());
+}
 
-bool ImportVSD_I::AtEnd() const { return std::feof(m_File) || std::ferror(m_File); }
+bool ImportVSD_I::AtEnd() const
+{
+    return std::feof(m_File) || std::ferror(m_File);
+}
 
 std::string ImportVSD_I::ReadString()
 {
@@ -113,7 +128,10 @@ std::string ImportVSD_I::ReadString()
     return s;
 }
 
-void ImportVSD_I::LogID(char const* text, int id) { Error().p(text).p(id).pLF(); }
+void ImportVSD_I::LogID(char const* text, int id)
+{
+    Error().p(text).p(id).pLF();
+}
 
 Object* ImportVSD_I::LookUp(int id) const
 {

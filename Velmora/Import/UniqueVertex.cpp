@@ -14,7 +14,7 @@ constexpr float WeightTolerance = 2.44140625e-04f;
 
 // Positions closer than the tolerance (2^-18 apart at most per component) lie
 // in the same or in neighbouring cells of this size.
-constexpr double CellsPerUnit = 262144.0; // 2^18
+constexpr double CellsPerUnit = 262144.0;         // 2^18
 constexpr double MaxCell = 4611686018427387904.0; // 2^62, keeps neighbours in range
 
 float DistanceSquared(Vector2T<float> const& a, Vector2T<float> const& b)
@@ -55,7 +55,8 @@ std::size_t UniqueVertexList::CellHash::operator()(Cell const& c) const
 
 UniqueVertexList::Cell UniqueVertexList::CellOf(Vector3T<float> const& position)
 {
-    auto quantize = [](float value) -> std::int64_t {
+    auto quantize = [](float value) -> std::int64_t
+    {
         double q = std::floor(static_cast<double>(value) * CellsPerUnit);
         if (q != q)
             return 0; // NaN never equals anything; any cell will do

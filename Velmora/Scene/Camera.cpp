@@ -16,7 +16,13 @@ void Camera::SetClipping(Vector2T<Fixed> const& clipping)
     m_Far = clipping.y;
 }
 
-Vector2T<Fixed> Camera::GetClipping() const { return Vector2T<Fixed>(m_Near, m_Far); }
+Vector2T<Fixed> Camera::GetClipping() const
+{
+    return Vector2T<Fixed>(m_Near, m_Far);
+}
 
-void Camera::SetRenderTarget(RenderTarget* target) { m_RenderTarget = target; }
+void Camera::SetRenderTarget(RenderTarget* target)
+{
+    m_RenderTarget = target;
+}
 } // namespace Velmora

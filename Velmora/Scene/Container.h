@@ -16,9 +16,10 @@ public:
     ~Container() override;
 
     void AddObject(Object* object) { m_Objects.push_back(Ptr<Object>(object)); }
-    // The index must lie within GetNumObjects().
+    // An index outside 0 … GetNumObjects() - 1 is reported and changes nothing
+    // (GetObject then answers null).
     void RemoveObject(int index);
-    Object* GetObject(int index) const { return m_Objects[static_cast<std::size_t>(index)]; }
+    Object* GetObject(int index) const;
     int GetNumObjects() const { return static_cast<int>(m_Objects.size()); }
 
 private:

@@ -6,5 +6,8 @@ Drawable::Drawable() : m_ColorMul(1.0f, 1.0f, 1.0f, 1.0f) {}
 
 Drawable::~Drawable() {}
 
-void Drawable::SetShader(Shader* shader) { m_Shader = shader; }
+void Drawable::SetShader(Shader* shader)
+{
+    m_Shader = shader;
+}
 } // namespace Velmora

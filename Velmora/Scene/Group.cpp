@@ -4,7 +4,10 @@
 
 namespace Velmora
 {
-Group::~Group() { ClearChildren(); }
+Group::~Group()
+{
+    ClearChildren();
+}
 
 void Group::ClearChildren()
 {

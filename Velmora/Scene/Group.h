@@ -21,7 +21,12 @@ public:
 
     Array<Ptr<Node>> const& GetChildren() const { return m_Children; }
     int GetNumChildren() const { return static_cast<int>(m_Children.size()); }
-    Node* GetChild(int index) const { return m_Children[static_cast<std::size_t>(index)]; }
+    // Null for an index outside 0 … GetNumChildren() - 1.
+    Node* GetChild(int index) const
+    {
+        return index >= 0 && index < GetNumChildren() ? m_Children[static_cast<std::size_t>(index)].Get()
+                                                      : nullptr;
+    }
 
 private:
     // Only Node::SetParent keeps the child list and the parent pointer in step,

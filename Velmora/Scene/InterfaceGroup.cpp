@@ -2,7 +2,10 @@
 
 namespace Velmora
 {
-InterfaceGroup::InterfaceGroup() { SetResolution(Vector2T<Fixed>(Fixed(320), Fixed(240))); }
+InterfaceGroup::InterfaceGroup()
+{
+    SetResolution(Vector2T<Fixed>(Fixed(320), Fixed(240)));
+}
 
 InterfaceGroup::~InterfaceGroup() {}
 

@@ -7,7 +7,7 @@ namespace Velmora
 namespace
 {
 template<class T>
-void const* StartOf(Array<T> const& a)
+T const* StartOf(Array<T> const& a)
 {
     return a.empty() ? nullptr : a.data();
 }
@@ -17,17 +17,29 @@ PolygonGeometry::PolygonGeometry() : m_Data(NewObject<PolygonGeometryData>()) {}
 
 PolygonGeometry::~PolygonGeometry() {}
 
-void const* PolygonGeometry::GetTexCoordPointer(int set) const
+Vector2T<float> const* PolygonGeometry::GetTexCoordPointer(int set) const
 {
     if (set < 0 || set > 1)
         return nullptr;
     return StartOf(m_Data->m_TexCoords[set]);
 }
 
-void const* PolygonGeometry::GetIndexPointer() const { return StartOf(m_Data->m_Indices); }
-void const* PolygonGeometry::GetVertexPointer() const { return StartOf(m_Data->m_Vertices); }
-void const* PolygonGeometry::GetColorPointer() const { return StartOf(m_Data->m_Colors); }
-void const* PolygonGeometry::GetNormalPointer() const { return StartOf(m_Data->m_Normals); }
+unsigned short const* PolygonGeometry::GetIndexPointer() const
+{
+    return StartOf(m_Data->m_Indices);
+}
+Vector3T<float> const* PolygonGeometry::GetVertexPointer() const
+{
+    return StartOf(m_Data->m_Vertices);
+}
+Vector4T<float> const* PolygonGeometry::GetColorPointer() const
+{
+    return StartOf(m_Data->m_Colors);
+}
+Vector3T<float> const* PolygonGeometry::GetNormalPointer() const
+{
+    return StartOf(m_Data->m_Normals);
+}
 
 void PolygonGeometry::SetIndexArray(Array<unsigned short> const& indices)
 {
@@ -104,7 +116,10 @@ void PolygonGeometry::SetPrimitiveCount(int count)
     m_Data->m_ChangedMask = 1;
 }
 
-void PolygonGeometry::SetRenderPolygonHandle(RenderPolygonHandle* handle) { m_Data->m_RenderHandle = handle; }
+void PolygonGeometry::SetRenderPolygonHandle(RenderPolygonHandle* handle)
+{
+    m_Data->m_RenderHandle = handle;
+}
 
 bool PolygonGeometry::Intersect(Vector3T<Fixed> const&, Vector3T<Fixed> const&, Fixed&, Fixed&, Fixed&) const
 {

@@ -63,11 +63,12 @@ public:
     ~PolygonGeometry() override;
 
     // Start of each array for the renderer; subclasses may redirect them.
-    virtual void const* GetTexCoordPointer(int set) const;
-    virtual void const* GetIndexPointer() const;
-    virtual void const* GetVertexPointer() const;
-    virtual void const* GetColorPointer() const;
-    virtual void const* GetNormalPointer() const;
+    // Null for an empty array (and for a texture coordinate set other than 0 or 1).
+    virtual Vector2T<float> const* GetTexCoordPointer(int set) const;
+    virtual unsigned short const* GetIndexPointer() const;
+    virtual Vector3T<float> const* GetVertexPointer() const;
+    virtual Vector4T<float> const* GetColorPointer() const;
+    virtual Vector3T<float> const* GetNormalPointer() const;
     virtual int GetNumPrimitives() const { return m_Data->m_PrimitiveCount; }
 
     // Copies in; also recomputes the primitive count from the primitive type.

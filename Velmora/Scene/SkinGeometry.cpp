@@ -6,9 +6,15 @@ namespace Velmora
 {
 namespace
 {
-void LogError(const char* text) { Logger::Instance()->p("[E] ").p(text).pLF(); }
+void LogError(const char* text)
+{
+    Logger::Instance()->p("[E] ").p(text).pLF();
+}
 
-Vector3T<Fixed> ToFixed(Vector3T<float> const& v) { return Vector3T<Fixed>(Fixed(v.x), Fixed(v.y), Fixed(v.z)); }
+Vector3T<Fixed> ToFixed(Vector3T<float> const& v)
+{
+    return Vector3T<Fixed>(Fixed(v.x), Fixed(v.y), Fixed(v.z));
+}
 
 // Adds a weighted term to a stored float vector through Fixed, as the rest of
 // the skinning is computed.
@@ -20,17 +26,20 @@ void Accumulate(Vector3T<float>& sum, Vector3T<Fixed> const& term)
 }
 } // namespace
 
-SkinGeometry::SkinGeometry() : m_SkinData(NewObject<SkinGeometryData>()) { m_Data = m_SkinData; }
+SkinGeometry::SkinGeometry() : m_SkinData(NewObject<SkinGeometryData>())
+{
+    m_Data = m_SkinData;
+}
 
 SkinGeometry::~SkinGeometry() {}
 
-void const* SkinGeometry::GetVertexPointer() const
+Vector3T<float> const* SkinGeometry::GetVertexPointer() const
 {
     Array<Vector3T<float>> const& a = m_SkinData->m_SkinnedVertices;
     return a.empty() ? nullptr : a.data();
 }
 
-void const* SkinGeometry::GetNormalPointer() const
+Vector3T<float> const* SkinGeometry::GetNormalPointer() const
 {
     Array<Vector3T<float>> const& a = m_SkinData->m_SkinnedNormals;
     return a.empty() ? nullptr : a.data();

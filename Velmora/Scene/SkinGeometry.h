@@ -37,8 +37,8 @@ public:
     // Recomputes the skinned arrays from the joints' world matrices.
     void UpdateDrawable() override;
 
-    void const* GetVertexPointer() const override;
-    void const* GetNormalPointer() const override;
+    Vector3T<float> const* GetVertexPointer() const override;
+    Vector3T<float> const* GetNormalPointer() const override;
 
     void SetJointArray(Array<Ptr<Transform>> const& joints) { m_SkinData->m_Joints = joints; }
     void GetJointArray(Array<Ptr<Transform>>& out) const { out = m_SkinData->m_Joints; }

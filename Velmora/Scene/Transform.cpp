@@ -3,8 +3,8 @@
 namespace Velmora
 {
 Transform::Transform()
-    : m_Translation(Vector3T<Fixed>::Zero), m_Rotation(Vector3T<Fixed>::Zero), m_Scaling(Vector3T<Fixed>::One),
-      m_Orientation(Vector3T<Fixed>::Zero)
+    : m_Translation(Vector3T<Fixed>::Zero), m_Rotation(Vector3T<Fixed>::Zero),
+      m_Scaling(Vector3T<Fixed>::One), m_Orientation(Vector3T<Fixed>::Zero)
 {
     m_LocalMatrix.MakeIdentity();
     m_WorldMatrix.MakeIdentity();

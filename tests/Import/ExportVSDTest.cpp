@@ -100,9 +100,9 @@ Ptr<Transform> BuildScene()
     ship->SetName("Ship");
     ship->SetTranslation({Fixed(1.5f), Fixed(-2.25f), Fixed(0.1f)});
     ship->SetRotationOrder(Transform::YXZ);
-    Transform* wing = AddTransform(ship, "Wing", {Fixed(3), Fixed(0), Fixed(0)}, {Fixed(0), Fixed(45), Fixed(0)},
-                                   {Fixed(2), Fixed(1), Fixed(0.5f)}, {Fixed(10), Fixed(20), Fixed(30)},
-                                   Transform::ZYX);
+    Transform* wing =
+        AddTransform(ship, "Wing", {Fixed(3), Fixed(0), Fixed(0)}, {Fixed(0), Fixed(45), Fixed(0)},
+                     {Fixed(2), Fixed(1), Fixed(0.5f)}, {Fixed(10), Fixed(20), Fixed(30)}, Transform::ZYX);
     Transform* body = AddTransform(ship, "Body");
     Transform* bone = AddTransform(ship, "Bone", {Fixed(0), Fixed(1), Fixed(0)});
 
@@ -144,10 +144,11 @@ Ptr<Transform> BuildScene()
     takes->AddObject(fly);
     Ptr<TrackLibrary> idle = TrackLibrary::Create();
     idle->SetName("Idle");
-    Ptr<Track> shipTrack = Track::Create();
-    shipTrack->SetObject(ship);
-    shipTrack->AddAttribute(Attribute<AttributeSplineTranslation>(Fixed(2)));
-    idle->AddTrack(shipTrack);
+    // (A track on the top transform itself would make it own itself through its takes.)
+    Ptr<Track> bodyTrack = Track::Create();
+    bodyTrack->SetObject(body);
+    bodyTrack->AddAttribute(Attribute<AttributeSplineTranslation>(Fixed(2)));
+    idle->AddTrack(bodyTrack);
     takes->AddObject(idle);
     return ship;
 }
@@ -389,6 +390,7 @@ TEST_F(ExportVSDTest, FailuresAreReported)
     Ptr<Transform> scene = Transform::Create();
     EXPECT_FALSE(Export::ExportVSD(scene, m_Dir.File("no/such/folder.vsd")));
     EXPECT_NE(log.Text().find("[E] ExportVSD: no scene to write.\n"), std::string::npos);
-    EXPECT_NE(log.Text().find("[E] ExportVSD: cannot open " + m_Dir.File("no/such/folder.vsd")), std::string::npos);
+    EXPECT_NE(log.Text().find("[E] ExportVSD: cannot open " + m_Dir.File("no/such/folder.vsd")),
+              std::string::npos);
 }
 } // namespace

@@ -159,6 +159,13 @@ TEST_F(ImportMS3DTest, DamagedRequiredSectionsFail)
         EXPECT_FALSE(Import(c.bytes));
         EXPECT_TRUE(Logged(std::string("[E] Import::ImportMS3D: Error near ") + c.message)) << m_Log;
     }
+    // More groups than MilkShape allows.
+    MS3DModel manyGroups = Quad();
+    manyGroups.groups.assign(256, {"G", {0}, -1});
+    EXPECT_FALSE(Import(manyGroups));
+    EXPECT_TRUE(Logged("[E] Import::ImportMS3D: NumGroups 256 exceeds 255."));
+    manyGroups.groups.resize(255);
+    EXPECT_TRUE(Import(manyGroups));
     // Indices that would read past the records.
     EXPECT_FALSE(Import(vertexBeyond));
     EXPECT_TRUE(Logged("[E] Import::ImportMS3D: Triangle #1 names vertex #4 beyond NumVertices."));
@@ -171,7 +178,8 @@ TEST_F(ImportMS3DTest, MissingFileIsReported)
     std::string const path = m_Dir.File("none.ms3d");
     TestFiles::LogCapture log(m_Dir.File("log.txt"));
     EXPECT_EQ(Import::ImportMS3D(path), nullptr);
-    EXPECT_NE(log.Text().find("[E] Import::ImportMS3D: file \"" + path + "\" not found.\n"), std::string::npos);
+    EXPECT_NE(log.Text().find("[E] Import::ImportMS3D: file \"" + path + "\" not found.\n"),
+              std::string::npos);
 }
 
 TEST_F(ImportMS3DTest, DamagedOptionalSectionsAreLoggedAndTheModelIsBuilt)
@@ -190,18 +198,27 @@ TEST_F(ImportMS3DTest, DamagedOptionalSectionsAreLoggedAndTheModelIsBuilt)
     frames.totalFrames = 2000;
     MS3DModel extra = Quad();
     extra.extraVersion = 7;
+    MS3DModel joints = Quad();
+    joints.joints.assign(129, {"J", "", {0, 0, 0}, {0, 0, 0}, {}, {}});
     MS3DModel shortExtra = Quad();
     shortExtra.extraVersion = 2;
     shortExtra.extras.resize(3); // one vertex short
     std::vector<Case> cases = {
         {"no materials",
          endAfterGroups,
-         {"[E] Import::ImportMS3D: Error near MaterialCount.", "[E] Import::ImportMS3D: Error near Materials.",
-          "[E] Import::ImportMS3D: Error near AnimationFPS.", "[E] Import::ImportMS3D: Error near Joints.",
-          "[E] Comments.Version", "[E] Import::ImportMS3D: Error near Comments."}},
+         {"[E] Import::ImportMS3D: Error near MaterialCount.",
+          "[E] Import::ImportMS3D: Error near Materials.", "[E] Import::ImportMS3D: Error near AnimationFPS.",
+          "[E] Import::ImportMS3D: Error near Joints.", "[E] Comments.Version",
+          "[E] Import::ImportMS3D: Error near Comments."}},
         {"no joints", endAfterMaterials, {"[E] Import::ImportMS3D: Error near AnimationFPS."}},
         {"total frames", frames, {"[E] ImportMS3D.TotalFrames 2000 exceeding limits."}},
-        {"extra version", extra, {"[E] Extra.Version 7 unknown", "[E] Import::ImportMS3D: Error near Extra."}},
+        {"too many joints",
+         joints,
+         {"[E] Import::ImportMS3D: NumJoints 129 exceeds 128.",
+          "[E] Import::ImportMS3D: Error near Joints."}},
+        {"extra version",
+         extra,
+         {"[E] Extra.Version 7 unknown", "[E] Import::ImportMS3D: Error near Extra."}},
         {"short extra", shortExtra, {"[E] Extra.BoneID", "[E] Import::ImportMS3D: Error near Extra."}},
     };
     for (Case const& c : cases)
@@ -223,12 +240,13 @@ TEST_F(ImportMS3DTest, JointsTheirFirstKeysAndTheirHierarchy)
 {
     MS3DModel m = Quad();
     float const halfPi = 1.5707964f;
-    m.joints = {{"Hip", "", {0, halfPi, 0}, {1, 2, 3}, {}, {}},
-                {"Knee", "Hip", {0, 0, 0}, {0, -1, 0}, {{0, {halfPi, 0, 0}}, {1, {0, 0, 0}}}, {{0, {4, 5, 6}}}},
-                {"Loop", "Loop", {0, 0, 0}, {0, 0, 0}, {}, {}},
-                {"A", "B", {0, 0, 0}, {0, 0, 0}, {}, {}},
-                {"B", "A", {0, 0, 0}, {0, 0, 0}, {}, {}},
-                {"Orphan", "Nobody", {0, 0, 0}, {0, 0, 0}, {}, {}}};
+    m.joints = {
+        {"Hip", "", {0, halfPi, 0}, {1, 2, 3}, {}, {}},
+        {"Knee", "Hip", {0, 0, 0}, {0, -1, 0}, {{0, {halfPi, 0, 0}}, {1, {0, 0, 0}}}, {{0, {4, 5, 6}}}},
+        {"Loop", "Loop", {0, 0, 0}, {0, 0, 0}, {}, {}},
+        {"A", "B", {0, 0, 0}, {0, 0, 0}, {}, {}},
+        {"B", "A", {0, 0, 0}, {0, 0, 0}, {}, {}},
+        {"Orphan", "Nobody", {0, 0, 0}, {0, 0, 0}, {}, {}}};
     Ptr<Transform> root = Import(m);
     ASSERT_TRUE(root);
     Transform* hip = Find<Transform>(root, "Hip");
@@ -253,8 +271,10 @@ TEST_F(ImportMS3DTest, JointsTheirFirstKeysAndTheirHierarchy)
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->GetParent(), b);
     EXPECT_EQ(b->GetParent(), root.Get());
-    EXPECT_TRUE(Logged("[E] Import::ImportMS3D: Joint \"Loop\" would be its own ancestor; placed under the root."));
-    EXPECT_TRUE(Logged("[E] Import::ImportMS3D: Joint \"B\" would be its own ancestor; placed under the root."));
+    EXPECT_TRUE(
+        Logged("[E] Import::ImportMS3D: Joint \"Loop\" would be its own ancestor; placed under the root."));
+    EXPECT_TRUE(
+        Logged("[E] Import::ImportMS3D: Joint \"B\" would be its own ancestor; placed under the root."));
 }
 
 TEST_F(ImportMS3DTest, SkinnedGroupWeightsFromTheExtraSection)
@@ -297,8 +317,9 @@ TEST_F(ImportMS3DTest, MaterialColoursAndTexture)
 {
     ASSERT_TRUE(TestFiles::WriteSimplePNG(m_Dir.File("skin.png"), 2, 2, true));
     MS3DModel m = Quad();
-    TestFiles::MS3DMaterial skin = {"Skin",      {0.1f, 0.2f, 0.3f, 0.4f}, {0.5f, 0.6f, 0.7f, 0.8f},
-                                    {1, 1, 1, 1}, {0.0f, 0.1f, 0.0f, 1.0f}, 200, "C:\\art\\skin.bmp"};
+    TestFiles::MS3DMaterial skin = {
+        "Skin", {0.1f, 0.2f, 0.3f, 0.4f}, {0.5f, 0.6f, 0.7f, 0.8f}, {1, 1, 1, 1}, {0.0f, 0.1f, 0.0f, 1.0f},
+        200,    "C:\\art\\skin.bmp"};
     TestFiles::MS3DMaterial missing = skin;
     missing.texture = "gone.tga";
     missing.shininess = 12.5f;

@@ -84,8 +84,9 @@ TEST_F(ImportOBJTest, OnlyFullCornersAreUnderstood)
         char const* face;
         Array<unsigned short> indices;
     };
-    for (Case const& c : {Case{"f 1//1 2//2 3//3\n", {}}, Case{"f 1/1 2/2 3/3\n", {}}, Case{"f 1/1/1 2/2/2\n", {}},
-                          Case{"f 1/1/1 2/2/2 3/3/3 4//4\n", {0, 1, 2}}, Case{"f\t1/1/1  2/2/2 3/3/3\n", {0, 1, 2}}})
+    for (Case const& c :
+         {Case{"f 1//1 2//2 3//3\n", {}}, Case{"f 1/1 2/2 3/3\n", {}}, Case{"f 1/1/1 2/2/2\n", {}},
+          Case{"f 1/1/1 2/2/2 3/3/3 4//4\n", {0, 1, 2}}, Case{"f\t1/1/1  2/2/2 3/3/3\n", {0, 1, 2}}})
     {
         SCOPED_TRACE(c.face);
         Ptr<PolygonGeometry> g = Import(std::string(Quad) + c.face);
@@ -96,9 +97,9 @@ TEST_F(ImportOBJTest, OnlyFullCornersAreUnderstood)
 
 TEST_F(ImportOBJTest, FacesNamingMissingEntriesAreSkipped)
 {
-    for (char const* face : {"f 1/1/1 2/2/2 5/3/3\n", "f 1/1/1 2/2/2 3/9/3\n", "f 1/1/1 2/2/2 3/3/5\n",
-                             "f 0/1/1 2/2/2 3/3/3\n", "f -1/1/1 2/2/2 3/3/3\n",
-                             "f 99999999999999999999/1/1 2/2/2 3/3/3\n"})
+    for (char const* face :
+         {"f 1/1/1 2/2/2 5/3/3\n", "f 1/1/1 2/2/2 3/9/3\n", "f 1/1/1 2/2/2 3/3/5\n", "f 0/1/1 2/2/2 3/3/3\n",
+          "f -1/1/1 2/2/2 3/3/3\n", "f 99999999999999999999/1/1 2/2/2 3/3/3\n"})
     {
         SCOPED_TRACE(face);
         Ptr<PolygonGeometry> g = Import(std::string(Quad) + face + "f 1/1/1 2/2/2 3/3/3\n");

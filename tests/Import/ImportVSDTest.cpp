@@ -47,7 +47,10 @@ protected:
     std::string m_Log;
 };
 
-Fixed F(float f) { return Fixed(f); }
+Fixed F(float f)
+{
+    return Fixed(f);
+}
 
 TEST_F(ImportVSDTest, HeaderOnlyFileGivesAnEmptyRootNamedAfterTheFile)
 {
@@ -62,8 +65,9 @@ TEST_F(ImportVSDTest, HeaderOnlyFileGivesAnEmptyRootNamedAfterTheFile)
 
 TEST_F(ImportVSDTest, MissingFileOrWrongHeaderFailsInit)
 {
-    for (std::vector<unsigned char> bytes : {std::vector<unsigned char>{'V', 'S', 'D', '1'},
-                                             std::vector<unsigned char>{'V', 'S'}, std::vector<unsigned char>{}})
+    for (std::vector<unsigned char> bytes :
+         {std::vector<unsigned char>{'V', 'S', 'D', '1'}, std::vector<unsigned char>{'V', 'S'},
+          std::vector<unsigned char>{}})
     {
         std::string const path = m_Dir.File("bad.vsd");
         ASSERT_TRUE(TestFiles::WriteBytes(path, bytes));
@@ -144,7 +148,8 @@ TEST_F(ImportVSDTest, GeometryMaterialAndShader)
                               {0.25f, 0.5f, 0.75f}, 80 << 16);
     TestFiles::PutVSDMaterial(body, 8, "Shiny", {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 200 << 16);
     TestFiles::PutVSDTransform(body, -1, 0, "Body");
-    TestFiles::PutVSDGeometry(body, "POLY", 0, 1, "Hull", 7, TestFiles::VSDTriangle(), {0, 1, 65536 + 2, 2, 1, 0});
+    TestFiles::PutVSDGeometry(body, "POLY", 0, 1, "Hull", 7, TestFiles::VSDTriangle(),
+                              {0, 1, 65536 + 2, 2, 1, 0});
     TestFiles::PutVSDGeometry(body, "POLY", 0, 2, "Plain", 99, TestFiles::VSDTriangle(), {0, 1, 2});
     TestFiles::PutVSDGeometry(body, "POLY", 42, 3, "Lost", 7, TestFiles::VSDTriangle(), {0, 1, 2});
     Ptr<Transform> root = Import(body);
@@ -194,7 +199,8 @@ TEST_F(ImportVSDTest, GeometryMaterialAndShader)
 
 TEST_F(ImportVSDTest, ShininessIsARawFixedValueLimitedTo128)
 {
-    for (auto const& c : {std::pair<int, Fixed>{80 << 16, Fixed(80)}, {200 << 16, Fixed(128)}, {-5, Fixed(0)}})
+    for (auto const& c :
+         {std::pair<int, Fixed>{80 << 16, Fixed(80)}, {200 << 16, Fixed(128)}, {-5, Fixed(0)}})
     {
         ByteWriter scene;
         TestFiles::PutVSDTransform(scene, -1, 2, "T");
@@ -316,7 +322,8 @@ TEST_F(ImportVSDTest, SkinJointsWeightsAndBindMatrices)
     TestFiles::PutVSDMaterial(body, 2, "M");
     TestFiles::PutVSDGeometry(body, "SKIN", 0, 3, "Skin", 2, TestFiles::VSDTriangle(), {0, 1, 2});
     std::array<float, 16> bind = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0.5f, -1.25f, 2, 1};
-    TestFiles::PutVSDJoints(body, {{1, bind, {0, 2}, {0.75f, 0.25f}}, {2, bind, {1}, {1.0f}}, {9, bind, {}, {}}});
+    TestFiles::PutVSDJoints(body,
+                            {{1, bind, {0, 2}, {0.75f, 0.25f}}, {2, bind, {1}, {1.0f}}, {9, bind, {}, {}}});
     Ptr<Transform> root = Import(body);
     ASSERT_TRUE(root);
     SkinGeometry* skin = Find<SkinGeometry>(root, "Skin");

@@ -19,9 +19,10 @@ struct VSDVertex
 };
 
 inline void PutVSDTransform(ByteWriter& w, int parentID, int objectID, std::string const& name,
-                            std::array<float, 3> translation = {0, 0, 0}, std::array<float, 3> rotation = {0, 0, 0},
-                            std::array<float, 3> scaling = {1, 1, 1}, std::array<float, 3> orientation = {0, 0, 0},
-                            int order = 0)
+                            std::array<float, 3> translation = {0, 0, 0},
+                            std::array<float, 3> rotation = {0, 0, 0},
+                            std::array<float, 3> scaling = {1, 1, 1},
+                            std::array<float, 3> orientation = {0, 0, 0}, int order = 0)
 {
     w.Tag("TRNS").I32(parentID).I32(objectID).String(name);
     for (auto const* v : {&translation, &rotation, &scaling, &orientation})
@@ -42,8 +43,9 @@ inline void PutVSDMaterial(ByteWriter& w, int objectID, std::string const& name,
 }
 
 // The common part of "POLY" and "SKIN" records.
-inline void PutVSDGeometry(ByteWriter& w, char const (&tag)[5], int parentID, int objectID, std::string const& name,
-                           int materialID, std::vector<VSDVertex> const& vertices, std::vector<int> const& indices)
+inline void PutVSDGeometry(ByteWriter& w, char const (&tag)[5], int parentID, int objectID,
+                           std::string const& name, int materialID, std::vector<VSDVertex> const& vertices,
+                           std::vector<int> const& indices)
 {
     w.Tag(tag).I32(parentID).I32(objectID).String(name).I32(materialID);
     w.I32(static_cast<int>(vertices.size()));
@@ -180,7 +182,10 @@ struct MS3DModel
         w.Raw("MS3D000000", 10).I32(version);
         w.U16(static_cast<unsigned>(vertices.size()));
         for (MS3DVertex const& v : vertices)
-            w.U8(0).F32s({v.position[0], v.position[1], v.position[2]}).U8(static_cast<unsigned>(v.joint)).U8(1);
+            w.U8(0)
+                .F32s({v.position[0], v.position[1], v.position[2]})
+                .U8(static_cast<unsigned>(v.joint))
+                .U8(1);
         w.U16(static_cast<unsigned>(triangles.size()));
         for (MS3DTriangle const& t : triangles)
         {
@@ -213,8 +218,10 @@ struct MS3DModel
         for (MS3DJoint const& j : joints)
         {
             w.U8(0).Text(j.name, 32).Text(j.parent, 32);
-            w.F32s({j.rotation[0], j.rotation[1], j.rotation[2], j.position[0], j.position[1], j.position[2]});
-            w.U16(static_cast<unsigned>(j.rotationKeys.size())).U16(static_cast<unsigned>(j.positionKeys.size()));
+            w.F32s(
+                {j.rotation[0], j.rotation[1], j.rotation[2], j.position[0], j.position[1], j.position[2]});
+            w.U16(static_cast<unsigned>(j.rotationKeys.size()))
+                .U16(static_cast<unsigned>(j.positionKeys.size()));
             for (auto const* keys : {&j.rotationKeys, &j.positionKeys})
                 for (MS3DKey const& k : *keys)
                     w.F32s({k.time, k.value[0], k.value[1], k.value[2]});

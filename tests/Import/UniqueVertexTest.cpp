@@ -8,7 +8,8 @@ using namespace Velmora;
 
 namespace
 {
-UniqueVertex Make(Vector3T<float> p = {1, 2, 3}, Vector2T<float> t = {0.5f, 0.5f}, Vector3T<float> n = {0, 1, 0})
+UniqueVertex Make(Vector3T<float> p = {1, 2, 3}, Vector2T<float> t = {0.5f, 0.5f},
+                  Vector3T<float> n = {0, 1, 0})
 {
     UniqueVertex v;
     v.m_Position = p;

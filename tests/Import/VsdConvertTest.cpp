@@ -102,8 +102,10 @@ TEST_F(VsdConvertTest, Ms3dModelKeepsJointsSkinAndMaterials)
     m.vertices = {{{0, 0, 0}, 0}, {{1, 0, 0}, 1}, {{0, 1, 0}, 1}};
     m.triangles = {{{0, 1, 2}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}, {0, 1, 0}, {0, 0, 1}}};
     m.groups = {{"Arm", {0}, 0}};
-    m.materials = {{"Skin", {0.1f, 0.1f, 0.1f, 1}, {0.9f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, 20, "arm.bmp"}};
-    m.joints = {{"Shoulder", "", {0, 0, 0}, {0, 1, 0}, {}, {}}, {"Elbow", "Shoulder", {0, 0, 0}, {1, 0, 0}, {}, {}}};
+    m.materials = {
+        {"Skin", {0.1f, 0.1f, 0.1f, 1}, {0.9f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, 20, "arm.bmp"}};
+    m.joints = {{"Shoulder", "", {0, 0, 0}, {0, 1, 0}, {}, {}},
+                {"Elbow", "Shoulder", {0, 0, 0}, {1, 0, 0}, {}, {}}};
     m.extraVersion = 1;
     m.extras = {{}, {{0, -1, -1}, {75, 0, 0}}, {}};
     ASSERT_TRUE(TestFiles::WriteBytes(m_Dir.File("arm.ms3d"), m.Bytes()));

@@ -70,10 +70,12 @@ TEST(AttributeSpline, RefusesIndicesOutsideTheThreeComponents)
 {
     Ptr<AttributeSplineTranslation> a = AttributeSplineTranslation::Create();
     Ptr<Spline> s = Ramp(0, 0, 1, 1);
-    std::string const log = SceneTest::CaptureLog([&] {
-        a->SetSpline(3, s);
-        a->SetSpline(-1, s);
-    });
+    std::string const log = SceneTest::CaptureLog(
+        [&]
+        {
+            a->SetSpline(3, s);
+            a->SetSpline(-1, s);
+        });
     EXPECT_NE(log.find("[E] AttributeSpline::SetSpline: index 3 out of range."), std::string::npos);
     EXPECT_NE(log.find("[E] AttributeSpline::SetSpline: index -1 out of range."), std::string::npos);
     EXPECT_EQ(a->GetNumSplines(), 0);
@@ -86,10 +88,12 @@ TEST(AttributeSpline, TargetThatIsNotATransformIsLeftAlone)
     a->SetSpline(0, Ramp(0, 0, 1, 1));
     Ptr<Light> light = Light::Create();
     light->SetColor(Vector3T<float>(0.5f, 0.25f, 1.0f));
-    std::string const log = SceneTest::CaptureLog([&] {
-        a->SetValue(F(0.5f), light);
-        a->SetValue(F(0.5f), nullptr);
-    });
+    std::string const log = SceneTest::CaptureLog(
+        [&]
+        {
+            a->SetValue(F(0.5f), light);
+            a->SetValue(F(0.5f), nullptr);
+        });
     EXPECT_NE(log.find("[E] AttributeSplineT::SetValue: target is not a Transform."), std::string::npos);
     EXPECT_EQ(light->GetColor(), Vector3T<float>(0.5f, 0.25f, 1.0f));
 }

@@ -19,3 +19,20 @@ TEST(Container, HoldsObjectsByReference)
     EXPECT_EQ(box->GetObject(0), light);
     EXPECT_EQ(GetRefCount(light), 1);
 }
+
+TEST(Container, IndicesOutsideTheListChangeNothing)
+{
+    Ptr<Container> box = Container::Create();
+    box->AddObject(Light::Create());
+    std::string const log = SceneTest::CaptureLog(
+        [&]
+        {
+            box->RemoveObject(1);
+            box->RemoveObject(-1);
+        });
+    EXPECT_EQ(log, "[E] Container::RemoveObject: index 1 out of range.\n"
+                   "[E] Container::RemoveObject: index -1 out of range.\n");
+    EXPECT_EQ(box->GetNumObjects(), 1);
+    EXPECT_EQ(box->GetObject(1), nullptr);
+    EXPECT_EQ(box->GetObject(-1), nullptr);
+}

@@ -11,7 +11,10 @@ namespace
 typedef HermiteSplineT<Fixed> Spline;
 typedef HermiteSplineKeyT<Fixed> Key;
 
-Key K(float time, float value, float in = 0, float out = 0) { return Key{F(value), F(in), F(out), F(time)}; }
+Key K(float time, float value, float in = 0, float out = 0)
+{
+    return Key{F(value), F(in), F(out), F(time)};
+}
 
 Ptr<Spline> Make(Array<Key> const& keys)
 {
@@ -39,12 +42,10 @@ TEST(HermiteSpline, EvaluatesTheCubicBetweenKeys)
         I32 raw;
     };
     Case const cases[] = {
-        {0.5f, 32768}, // h01(0.5) = 0.5
-        {0.25f, 10240}, // h01(0.25) = 3/16 - 2/64 = 0.15625
-        {0.0f, 0},
-        {1.0f, 65536},
-        {-3.0f, 0},     // before the first key: its value
-        {7.0f, 65536},  // after the last key: its value
+        {0.5f, 32768},                             // h01(0.5) = 0.5
+        {0.25f, 10240},                            // h01(0.25) = 3/16 - 2/64 = 0.15625
+        {0.0f, 0},      {1.0f, 65536}, {-3.0f, 0}, // before the first key: its value
+        {7.0f, 65536},                             // after the last key: its value
     };
     for (Case const& c : cases)
     {
@@ -72,6 +73,7 @@ TEST(HermiteSpline, NoKeysGivesNoValue)
     EXPECT_FALSE(s->GetValueAtTime(F(1), v));
     EXPECT_EQ(v, F(5));
     EXPECT_EQ(s->GetNumKeys(), 0);
+    EXPECT_EQ(s->GetEndTime(), F(0));
 }
 
 TEST(HermiteSpline, OneKeyHoldsItsValue)

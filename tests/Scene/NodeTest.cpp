@@ -45,6 +45,8 @@ TEST(Node, SetParentToCurrentParentKeepsChildOrder)
     a->SetParent(g);
     EXPECT_EQ(ChildrenOf(g), (std::vector<Node*>{a, b}));
     EXPECT_EQ(GetRefCount(a), 1);
+    EXPECT_EQ(g->GetChild(1), b);
+    EXPECT_EQ(g->GetChild(2), nullptr);
 }
 
 TEST(Node, MovingBetweenGroupsAppendsAndKeepsTheCount)
@@ -135,10 +137,12 @@ TEST(Node, MovingANodeBelowItselfIsRefused)
     a->SetParent(root);
     b->SetParent(a);
 
-    std::string const log = SceneTest::CaptureLog([&] {
-        a->SetParent(b);
-        a->SetParent(a);
-    });
+    std::string const log = SceneTest::CaptureLog(
+        [&]
+        {
+            a->SetParent(b);
+            a->SetParent(a);
+        });
     EXPECT_NE(log.find("[E] Node::SetParent: a node cannot be moved below itself."), std::string::npos);
     EXPECT_EQ(a->GetParent(), root.Get());
     EXPECT_EQ(b->GetParent(), a);
@@ -176,9 +180,13 @@ TEST(Node, ClassIdentifiersAnswerForTheClassAndItsAncestors)
     std::vector<Case> cases = {
         {"Group", Group::Create(), {Group::ID}, {Transform::ID, InterfaceGroup::ID}},
         {"Transform", Transform::Create(), {Transform::ID, Group::ID}, {LookTransform::ID}},
-        {"LookTransform", LookTransform::Create(), {MakeClassID("LTF0"), Transform::ID, Group::ID},
+        {"LookTransform",
+         LookTransform::Create(),
+         {MakeClassID("LTF0"), Transform::ID, Group::ID},
          {TextureTransform::ID}},
-        {"TextureTransform", TextureTransform::Create(), {MakeClassID("TTF0"), Transform::ID, Group::ID},
+        {"TextureTransform",
+         TextureTransform::Create(),
+         {MakeClassID("TTF0"), Transform::ID, Group::ID},
          {LookTransform::ID}},
         {"InterfaceGroup", InterfaceGroup::Create(), {MakeClassID("IFG0"), Group::ID}, {Transform::ID}},
         {"Container", Container::Create(), {MakeClassID("CON0")}, {Group::ID}},

@@ -66,7 +66,7 @@ TEST_F(SearchTreeFixture, FindsTheFirstNameInPreOrder)
     EXPECT_EQ(SearchTree(root, "camera"), camera);
     EXPECT_EQ(SearchTree(root, "held"), held);
     EXPECT_EQ(SearchTree(root, "box-group"), boxGroup);
-    EXPECT_EQ(SearchTree(root, "below"), nullptr); // below a container's object
+    EXPECT_EQ(SearchTree(root, "below"), nullptr);  // below a container's object
     EXPECT_EQ(SearchTree(root, "Camera"), nullptr); // case-sensitive
     EXPECT_EQ(SearchTree(nullptr, "root"), nullptr);
 }

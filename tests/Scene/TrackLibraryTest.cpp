@@ -70,10 +70,12 @@ TEST(TrackLibrary, EmptyLibraryLogsZeroDurationOnceAndDoesNothing)
 {
     Ptr<TrackLibrary> library = TrackLibrary::Create();
     EXPECT_EQ(library->GetTrack(0), nullptr);
-    std::string const log = SceneTest::CaptureLog([&] {
-        library->Play(F(1));
-        library->Play(F(2));
-    });
+    std::string const log = SceneTest::CaptureLog(
+        [&]
+        {
+            library->Play(F(1));
+            library->Play(F(2));
+        });
     EXPECT_EQ(log, "[D] TrackLibrary \"\" Duration=0.000000\n");
     EXPECT_EQ(library->GetDuration(), F(0));
 }

@@ -40,8 +40,12 @@ TEST(Transform, RotationOrdersMultiplyTheAxisRotationsInTheirListedOrder)
         int first, second, third; // 0 x, 1 y, 2 z
     };
     Case const cases[] = {
-        {Transform::XYZ, 0, 1, 2}, {Transform::XZY, 0, 2, 1}, {Transform::YZX, 1, 2, 0},
-        {Transform::YXZ, 1, 0, 2}, {Transform::ZXY, 2, 0, 1}, {Transform::ZYX, 2, 1, 0},
+        {Transform::XYZ, 0, 1, 2},
+        {Transform::XZY, 0, 2, 1},
+        {Transform::YZX, 1, 2, 0},
+        {Transform::YXZ, 1, 0, 2},
+        {Transform::ZXY, 2, 0, 1},
+        {Transform::ZYX, 2, 1, 0},
         {17, 0, 1, 2}, // any other value behaves as XYZ
     };
     for (Case const& c : cases)

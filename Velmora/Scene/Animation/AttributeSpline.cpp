@@ -26,7 +26,12 @@ void AttributeSpline::SetSpline(int index, HermiteSplineT<Fixed>* spline)
 {
     if (index < 0 || index >= MaxSplines)
     {
-        Logger::Instance()->p("[E] ").p("AttributeSpline::SetSpline: index ").p(index).p(" out of range.").pLF();
+        Logger::Instance()
+            ->p("[E] ")
+            .p("AttributeSpline::SetSpline: index ")
+            .p(index)
+            .p(" out of range.")
+            .pLF();
         return;
     }
     std::size_t const i = static_cast<std::size_t>(index);

@@ -57,8 +57,8 @@ public:
     Array<Key> const& GetKeys() const { return m_Keys; }
     int GetNumKeys() const { return static_cast<int>(m_Keys.size()); }
 
-    // Time of the last key; there must be at least one key.
-    Fixed GetEndTime() const { return m_Keys.back().m_Time; }
+    // Time of the last key; 0 when there is none.
+    Fixed GetEndTime() const { return m_Keys.empty() ? Fixed(0) : m_Keys.back().m_Time; }
 
     // False (value untouched) when there are no keys. Before the first key and
     // after the last one the curve holds that key's value.

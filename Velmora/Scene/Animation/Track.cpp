@@ -6,9 +6,15 @@ Track::Track() : m_Duration(-1) {}
 
 Track::~Track() {}
 
-void Track::SetObject(Object* target) { m_Object = target; }
+void Track::SetObject(Object* target)
+{
+    m_Object = target;
+}
 
-Object* Track::GetObject() const { return m_Object; }
+Object* Track::GetObject() const
+{
+    return m_Object;
+}
 
 void Track::AddAttribute(AnimatedAttribute* attribute)
 {
@@ -18,7 +24,10 @@ void Track::AddAttribute(AnimatedAttribute* attribute)
     CalcDuration();
 }
 
-Fixed Track::GetDuration() const { return m_Duration; }
+Fixed Track::GetDuration() const
+{
+    return m_Duration;
+}
 
 void Track::UpdateValues(Fixed time)
 {
