@@ -140,8 +140,9 @@ TEST(ImagesTest, TrackMarksTheThreeLanesAndRepeatsAlongTheRoad)
     }
 }
 
-// Stars and sparks are point sprites: brightest in the middle, fading out
-// towards a clear rim, the same in every direction.
+// Stars and sparks are point sprites drawn additively, which ignores alpha:
+// colour and alpha are brightest in the middle and fade out towards a clear,
+// black rim, the same in every direction.
 TEST(ImagesTest, StarIsASoftRoundPoint)
 {
     Picture p(SonavexDir + "stars01.png");
@@ -151,12 +152,18 @@ TEST(ImagesTest, StarIsASoftRoundPoint)
     {
         EXPECT_EQ(p.At(i, 0).a, 0.0f);
         EXPECT_EQ(p.At(0, i).a, 0.0f);
+        EXPECT_EQ(p.At(i, 0).Luminance(), 0.0f);
+        EXPECT_EQ(p.At(0, i).Luminance(), 0.0f);
     }
-    float previous = 2.0f;
+    float previous = 2.0f, previousLight = 2.0f;
     for (int r = 0; r < c; ++r)
     {
         float a = p.At(c + r, c).a;
+        float light = p.At(c + r, c).Luminance();
         EXPECT_LE(a, previous) << r;
+        EXPECT_LE(light, previousLight) << r;
+        EXPECT_NEAR(light, a, 0.02f) << r;
+        previousLight = light;
         EXPECT_NEAR(a, p.At(c, c + r).a, 0.02f);
         EXPECT_NEAR(a, p.At(c - 1 - r, c).a, 0.02f);
         previous = a;

@@ -387,7 +387,8 @@ Canvas MakeStar()
             float v = std::exp(-r2 * 18.0f) + 0.35f * std::exp(-r2 * 4.0f);
             v *= Clamp01((1.0f - std::sqrt(r2)) * 4.0f);
             v = Clamp01(v);
-            c.Set(x, y, Color{1.0f, 1.0f, 1.0f, v});
+            // Additive drawing ignores alpha: the colour itself must fade.
+            c.Set(x, y, Color{v, v, v, v});
         }
     return c;
 }
