@@ -25,6 +25,8 @@ public:
     virtual void CalcDuration();
 
     int GetNumAttributes() const { return static_cast<int>(m_Attributes.size()); }
+    // The index must lie within GetNumAttributes().
+    AnimatedAttribute* GetAttribute(int index) const { return m_Attributes[static_cast<std::size_t>(index)]; }
 
 private:
     Ptr<Object> m_Object;

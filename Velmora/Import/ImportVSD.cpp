@@ -1,0 +1,511 @@
+#include "Velmora/Import/ImportVSD.h"
+
+#include <cstring>
+
+#include "Velmora/Scene/Animation/HermiteSpline.h"
+#include "Velmora/Scene/Animation/Track.h"
+#include "Velmora/Scene/Animation/TrackLibrary.h"
+#include "Velmora/Scene/Material.h"
+#include "Velmora/Scene/Shader.h"
+#include "Velmora/Scene/SkinGeometry.h"
+#include "Velmora/System/Logger.h"
+#include "Velmora/System/Path.h"
+
+namespace Velmora
+{
+namespace
+{
+constexpr U32 TagVSD0 = MakeClassID("VSD0");
+constexpr U32 TagTRNS = MakeClassID("TRNS");
+constexpr U32 TagPOLY = MakeClassID("POLY");
+constexpr U32 TagSKIN = MakeClassID("SKIN");
+constexpr U32 TagMATL = MakeClassID("MATL");
+constexpr U32 TagANIM = MakeClassID("ANIM");
+constexpr U32 TagLIGT = MakeClassID("LIGT");
+constexpr U32 TagSHAD = MakeClassID("SHAD");
+constexpr U32 TagTAKE = MakeClassID("TAKE");
+constexpr U32 TagROTN = MakeClassID("ROTN");
+constexpr U32 TagSCAL = MakeClassID("SCAL");
+
+// Strings are read in pieces, so a damaged length costs no more memory than
+// the bytes the file really holds.
+constexpr std::size_t StringChunk = 4096;
+
+Vector3T<Fixed> ToFixed(Vector3T<float> const& v)
+{
+    return Vector3T<Fixed>(Fixed(v.x), Fixed(v.y), Fixed(v.z));
+}
+
+Logger& Error()
+{
+    return Logger::Instance()->p("[E] ");
+}
+} // namespace
+
+ImportVSD_I::ImportVSD_I(FILE* file, std::string rootName) : m_File(file), m_RootName(std::move(rootName)) {}
+
+ImportVSD_I::~ImportVSD_I()
+{
+    if (m_File)
+        std::fclose(m_File);
+    m_Objects.clear();
+    m_Animation = nullptr;
+    if (m_Root)
+    {
+        Ptr<Transform> drop(m_Root);
+    }
+}
+
+Transform* ImportVSD_I::TakeRoot()
+{
+    Transform* root = m_Root;
+    m_Root = nullptr;
+    return root;
+}
+
+bool ImportVSD_I::ReadBytes(void* out, std::size_t size)
+{
+    if (std::fread(out, 1, size, m_File) == size)
+        return true;
+    std::memset(out, 0, size);
+    return false;
+}
+
+I32 ImportVSD_I::ReadInt()
+{
+    unsigned char b[4];
+    ReadBytes(b, 4);
+    return static_cast<I32>(static_cast<U32>(b[0]) | static_cast<U32>(b[1]) << 8 |
+                            static_cast<U32>(b[2]) << 16 | static_cast<U32>(b[3]) << 24);
+}
+
+U32 ImportVSD_I::ReadTag()
+{
+    return static_cast<U32>(ReadInt());
+}
+
+float ImportVSD_I::ReadFloat()
+{
+    U32 bits = static_cast<U32>(ReadInt());
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
+}
+
+Vector3T<float> ImportVSD_I::ReadV3()
+{
+    float const x = ReadFloat();
+    float const y = ReadFloat();
+    float const z = ReadFloat();
+    return Vector3T<float>(x, y, z);
+}
+
+Vector3T<Fixed> ImportVSD_I::ReadFixedV3()
+{
+    return ToFixed(ReadV3());
+}
+
+bool ImportVSD_I::AtEnd() const
+{
+    return std::feof(m_File) || std::ferror(m_File);
+}
+
+std::string ImportVSD_I::ReadString()
+{
+    I32 const n = ReadInt();
+    std::string s;
+    std::size_t left = n > 0 ? static_cast<std::size_t>(n) : 0;
+    char chunk[StringChunk];
+    while (left > 0)
+    {
+        std::size_t const want = left < StringChunk ? left : StringChunk;
+        std::size_t const got = std::fread(chunk, 1, want, m_File);
+        s.append(chunk, got);
+        if (got < want)
+            break;
+        left -= got;
+    }
+    return s;
+}
+
+void ImportVSD_I::LogID(char const* text, int id)
+{
+    Error().p(text).p(id).pLF();
+}
+
+Object* ImportVSD_I::LookUp(int id) const
+{
+    U32 const index = static_cast<U32>(id);
+    if (index < m_Objects.size() && m_Objects[index])
+        return m_Objects[index];
+    LogID("ImportVSD: Undefined Object for ID#", id);
+    return nullptr;
+}
+
+void ImportVSD_I::SetObjectID(int id, Object* object)
+{
+    if (id < 0 || id > Import::MaxVSDObjectID)
+    {
+        // Built and placed as usual, but nothing can refer to it.
+        LogID("ImportVSD: Invalid Object ID#", id);
+        return;
+    }
+    std::size_t const index = static_cast<std::size_t>(id);
+    if (index >= m_Objects.size())
+        m_Objects.resize(index + 1);
+    if (!m_Objects[index])
+    {
+        m_Objects[index] = object;
+        return;
+    }
+    if (m_Objects[index] != object)
+        LogID("ImportVSD: Duplicate Object ID#", id);
+}
+
+int ImportVSD_I::GetDepth(Node* node) const
+{
+    int depth = 0;
+    for (Node* n = node; n && n != m_Root; n = n->GetParent())
+        ++depth;
+    return depth;
+}
+
+bool ImportVSD_I::DoImport()
+{
+    m_Root = Transform::Create();
+    m_Root->SetName(m_RootName);
+    for (;;)
+    {
+        U32 const tag = ReadTag();
+        bool ok = true;
+        if (tag == TagTRNS)
+        {
+            ok = ImportTransform();
+        }
+        else if (tag == TagPOLY)
+        {
+            Ptr<PolygonGeometry> geometry = PolygonGeometry::Create();
+            ok = ImportGeometry(geometry);
+        }
+        else if (tag == TagSKIN)
+        {
+            Ptr<PolygonGeometry> geometry = SkinGeometry::Create();
+            ok = ImportGeometry(geometry);
+        }
+        else if (tag == TagMATL)
+        {
+            ok = ImportMaterial();
+        }
+        else if (tag == TagANIM)
+        {
+            ok = ImportAnimation();
+        }
+        else if (tag == TagLIGT || tag == TagSHAD)
+        {
+            return false;
+        }
+        else
+        {
+            // An unknown tag or the end of the file ends the scene.
+            return true;
+        }
+        if (!ok)
+            return false;
+    }
+}
+
+bool ImportVSD_I::ImportTransform()
+{
+    Ptr<Transform> transform = Transform::Create();
+    I32 const parentID = ReadInt();
+    I32 const objectID = ReadInt();
+    std::string name = ReadString();
+    Vector3T<Fixed> const translation = ReadFixedV3();
+    Vector3T<Fixed> const rotation = ReadFixedV3();
+    Vector3T<Fixed> const scaling = ReadFixedV3();
+    Vector3T<Fixed> const orientation = ReadFixedV3();
+    I32 const order = ReadInt();
+
+    SetObjectID(objectID, transform);
+    transform->SetName(std::move(name));
+
+    Transform* parent = GetObjectID<Transform>(parentID, m_Root);
+    if (parent == transform)
+    {
+        LogID("ImportVSD: Object is its own parent, ID#", objectID);
+        parent = m_Root;
+    }
+    else if (GetDepth(parent) >= Import::MaxVSDDepth)
+    {
+        LogID("ImportVSD: Hierarchy too deep, placed under the root: ID#", objectID);
+        parent = m_Root;
+    }
+    transform->SetParent(parent);
+
+    transform->SetTranslation(translation);
+    transform->SetRotation(rotation);
+    transform->SetScaling(scaling);
+    transform->SetOrientation(orientation);
+    transform->SetRotationOrder(static_cast<Transform::RotationOrder>(order));
+    return true;
+}
+
+bool ImportVSD_I::ImportGeometry(PolygonGeometry* geometry)
+{
+    I32 const parentID = ReadInt();
+    I32 const objectID = ReadInt();
+    std::string name = ReadString();
+    I32 const materialID = ReadInt();
+
+    // Every element is read before it is stored: a count alone never sizes an
+    // array, and a count beyond the end of the file stops at the end.
+    I32 const numVertices = ReadInt();
+    Array<Vector3T<float>> positions;
+    Array<Vector3T<float>> normals;
+    Array<Vector2T<float>> texCoords;
+    for (I32 i = 0; i < numVertices; ++i)
+    {
+        float v[8];
+        unsigned char raw[32];
+        if (!ReadBytes(raw, sizeof raw))
+            break;
+        for (int k = 0; k < 8; ++k)
+        {
+            U32 const bits = static_cast<U32>(raw[4 * k]) | static_cast<U32>(raw[4 * k + 1]) << 8 |
+                             static_cast<U32>(raw[4 * k + 2]) << 16 | static_cast<U32>(raw[4 * k + 3]) << 24;
+            std::memcpy(&v[k], &bits, sizeof(float));
+        }
+        positions.push_back(Vector3T<float>(v[0], v[1], v[2]));
+        normals.push_back(Vector3T<float>(v[3], v[4], v[5]));
+        texCoords.push_back(Vector2T<float>(v[6], v[7]));
+    }
+    geometry->SetVertexArray(positions);
+    geometry->SetNormalArray(normals);
+    geometry->SetTexCoordArray(0, texCoords);
+
+    I32 const numIndices = ReadInt();
+    Array<unsigned short> indices;
+    for (I32 i = 0; i < numIndices && !AtEnd(); ++i)
+    {
+        unsigned char raw[4];
+        if (!ReadBytes(raw, sizeof raw))
+            break;
+        // Only the low 16 bits address a vertex.
+        indices.push_back(static_cast<unsigned short>(raw[0] | raw[1] << 8));
+    }
+    geometry->SetIndexArray(indices);
+
+    SkinGeometry* skin = geometry->Cast<SkinGeometry>();
+    Array<Ptr<Transform>> joints;
+    if (skin)
+    {
+        I32 const numJoints = ReadInt();
+        Array<JointWeight> weights;
+        Array<Matrix4T<Fixed>> bindMatrices;
+        for (I32 j = 0; j < numJoints && !AtEnd(); ++j)
+        {
+            I32 const jointID = ReadInt();
+            joints.push_back(GetObjectID<Transform>(jointID, nullptr));
+            Matrix4T<Fixed> bind;
+            for (int k = 0; k < 16; ++k)
+                bind.m[k] = Fixed(ReadFloat());
+            bindMatrices.push_back(bind);
+            JointWeight weight;
+            I32 const numVertexIndices = ReadInt();
+            for (I32 k = 0; k < numVertexIndices && !AtEnd(); ++k)
+            {
+                I32 const index = ReadInt();
+                if (AtEnd())
+                    break;
+                weight.m_VertexIndices.push_back(index);
+            }
+            I32 const numWeights = ReadInt();
+            for (I32 k = 0; k < numWeights && !AtEnd(); ++k)
+            {
+                Fixed const w(ReadFloat());
+                if (AtEnd())
+                    break;
+                weight.m_Weights.push_back(w);
+            }
+            weights.push_back(weight);
+        }
+        skin->SetWeightArray(weights);
+        skin->SetJointArray(joints);
+        skin->SetBindMatrixArray(bindMatrices);
+    }
+
+    SetObjectID(objectID, geometry);
+    geometry->SetName(std::move(name));
+
+    Transform* parent = GetObjectID<Transform>(parentID, nullptr);
+    if (parent)
+    {
+        // A skin held below one of its own joints would own that joint twice
+        // over (as a child and as a joint) and never be freed. Its vertices are
+        // skinned into world space anyway, so the root is the right place.
+        for (Node* n = parent; n && n != m_Root; n = n->GetParent())
+        {
+            bool isJoint = false;
+            for (Ptr<Transform> const& joint : joints)
+                isJoint = isJoint || joint.Get() == n;
+            if (isJoint)
+            {
+                LogID("ImportVSD: Skin below its own joint, placed under the root: ID#", objectID);
+                parent = m_Root;
+                break;
+            }
+        }
+    }
+    geometry->SetParent(parent);
+
+    Ptr<Shader> shader = Shader::Create();
+    shader->SetMaterial(GetObjectID<Material>(materialID, nullptr));
+    geometry->SetShader(shader);
+    return true;
+}
+
+bool ImportVSD_I::ImportMaterial()
+{
+    I32 const objectID = ReadInt();
+    Ptr<Material> material = Material::Create();
+    SetObjectID(objectID, material);
+    material->SetName(ReadString());
+    Vector3T<float> const ambient = ReadV3();
+    material->SetAmbientColor(Vector4T<float>(ambient, 1.0f));
+    Vector3T<float> const diffuse = ReadV3();
+    material->SetDiffuseColor(Vector4T<float>(diffuse, 1.0f));
+    Vector3T<float> const emission = ReadV3();
+    material->SetEmissionColor(Vector4T<float>(emission, 1.0f));
+    Vector3T<float> const specular = ReadV3();
+    material->SetSpecularColor(Vector4T<float>(specular, 1.0f));
+    ReadV3();
+    material->SetShininess(Fixed::FromRaw(ReadInt()));
+    ReadInt();
+    return true;
+}
+
+bool ImportVSD_I::ImportAnimation()
+{
+    I32 const numTakes = ReadInt();
+    if (numTakes <= 0)
+        return true;
+    Ptr<Container> container = Container::Create();
+    m_Animation = container;
+    container->SetParent(m_Root);
+    for (I32 i = 0; i < numTakes; ++i)
+    {
+        if (!ImportTake())
+            return false;
+    }
+    return true;
+}
+
+bool ImportVSD_I::ImportTake()
+{
+    if (ReadTag() != TagTAKE)
+        return false;
+    std::string name = ReadString();
+    I32 const numEntries = ReadInt();
+    if (numEntries <= 0)
+        return true;
+    Ptr<TrackLibrary> library = TrackLibrary::Create();
+    library->SetName(std::move(name));
+    for (I32 i = 0; i < numEntries && !AtEnd(); ++i)
+    {
+        I32 const objectID = ReadInt();
+        Node* node = GetObjectID<Node>(objectID, nullptr);
+        Transform* transform = node ? node->Cast<Transform>() : nullptr;
+        if (!transform)
+            continue;
+        Ptr<AttributeSpline> attributes[3];
+        bool any = false;
+        for (Ptr<AttributeSpline>& attribute : attributes)
+        {
+            attribute = ReadCurveTriplet();
+            any = any || attribute;
+        }
+        if (!any)
+            continue;
+        Ptr<Track> track = Track::Create();
+        track->SetObject(transform);
+        for (Ptr<AttributeSpline> const& attribute : attributes)
+        {
+            if (attribute)
+                track->AddAttribute(attribute);
+        }
+        library->AddTrack(track);
+    }
+    if (library->GetNumTracks() > 0)
+        m_Animation->AddObject(library);
+    return true;
+}
+
+AttributeSpline* ImportVSD_I::ReadCurveTriplet()
+{
+    U32 const kind = ReadTag();
+    if (kind != TagTRNS && kind != TagROTN && kind != TagSCAL)
+        return nullptr;
+    Ptr<HermiteSplineT<Fixed>> splines[3];
+    for (Ptr<HermiteSplineT<Fixed>>& spline : splines)
+    {
+        I32 const numKeys = ReadInt();
+        Array<HermiteSplineKeyT<Fixed>> keys;
+        for (I32 k = 0; k < numKeys && !AtEnd(); ++k)
+        {
+            HermiteSplineKeyT<Fixed> key;
+            key.m_Value = Fixed(ReadFloat());
+            key.m_TangentIn = Fixed(ReadFloat());
+            key.m_TangentOut = Fixed(ReadFloat());
+            key.m_Time = Fixed(ReadFloat());
+            if (AtEnd())
+                break;
+            keys.push_back(key);
+        }
+        if (!keys.empty())
+        {
+            spline = HermiteSplineT<Fixed>::Create();
+            spline->SetKeys(keys);
+        }
+    }
+    if (!splines[0] || !splines[1] || !splines[2])
+        return nullptr;
+    AttributeSpline* attribute;
+    if (kind == TagTRNS)
+        attribute = AttributeSplineTranslation::Create();
+    else if (kind == TagROTN)
+        attribute = AttributeSplineRotation::Create();
+    else
+        attribute = AttributeSplineScaling::Create();
+    for (int i = 0; i < 3; ++i)
+        attribute->SetSpline(i, splines[i]);
+    return attribute;
+}
+
+namespace Import
+{
+Transform* ImportVSD(std::string path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    ImportVSD_I importer(file, ExtractFilenameExt(path));
+    U32 header = 0;
+    if (file)
+    {
+        unsigned char b[4] = {0, 0, 0, 0};
+        if (std::fread(b, 1, 4, file) == 4)
+            header = static_cast<U32>(b[0]) | static_cast<U32>(b[1]) << 8 | static_cast<U32>(b[2]) << 16 |
+                     static_cast<U32>(b[3]) << 24;
+    }
+    if (header != TagVSD0)
+    {
+        Error().p("ImportVSD: Init failed.").pLF();
+        return nullptr;
+    }
+    if (!importer.DoImport())
+    {
+        Error().p("ImportVSD: Import failed.").pLF();
+        return nullptr;
+    }
+    return importer.TakeRoot();
+}
+} // namespace Import
+} // namespace Velmora

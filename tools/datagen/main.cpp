@@ -1,0 +1,63 @@
+// datagen: builds the game's data set (images and fonts) from code.
+//   datagen <run folder>
+// writes <run folder>/Data/Sonavex/ (images and models) and <run folder>/Data/Fonts/.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "FontAtlas.h"
+#include "Images.h"
+#include "Models.h"
+#include "Velmora/System/Logger.h"
+
+using namespace Datagen;
+
+namespace
+{
+bool WriteFont(Font const& font, std::string const& base)
+{
+    return font.m_Image.WritePNG(base + ".png", true) && WriteGlyphFile(base + ".gly", font.m_Glyphs);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: datagen <run folder>\n");
+        return 2;
+    }
+    std::filesystem::path root(argv[1]);
+    std::string sonavex = (root / "Data" / "Sonavex").string() + "/";
+    std::string fonts = (root / "Data" / "Fonts").string() + "/";
+    std::error_code error;
+    std::filesystem::create_directories(sonavex, error);
+    std::filesystem::create_directories(fonts, error);
+    if (error)
+    {
+        std::fprintf(stderr, "datagen: cannot create the data folders below %s\n", argv[1]);
+        return 1;
+    }
+
+    // The engine's scene writer reports through the engine's log.
+    Velmora::Logger::Init(">console");
+
+    bool ok = true;
+    ok = MakeGui().WritePNG(sonavex + "gui01.png", true) && ok;
+    ok = MakePixel().WritePNG(sonavex + "pixel.png", true) && ok;
+    ok = MakePattern().WritePNG(sonavex + "pattern01.png", false) && ok;
+    ok = MakeLoadingIcon().WritePNG(sonavex + "loading01.png", true) && ok;
+    ok = MakeStar().WritePNG(sonavex + "stars01.png", true) && ok;
+    ok = MakeTrack().WritePNG(sonavex + "track01.png", false) && ok;
+    ok = MakeCapsule().WritePNG(sonavex + "capsule01.png", false) && ok;
+    ok = MakeMine().WritePNG(sonavex + "mine01.png", false) && ok;
+    ok = MakeGlider().WritePNG(sonavex + "glider01.png", false) && ok;
+    ok = MakeGliderShadow().WritePNG(sonavex + "glider01shadow.png", true) && ok;
+    ok = WriteFont(BuildBigFont(), fonts + "SpaceAge12") && ok;
+    ok = WriteFont(BuildSmallFont(), fonts + "04b03") && ok;
+    ok = WriteCapsule(sonavex + "capsule01.vsd") && ok;
+    ok = WriteMine(sonavex + "mine01.vsd") && ok;
+    ok = WriteGlider(sonavex + "glider01.vsd") && ok;
+    Velmora::Logger::Exit();
+    return ok ? 0 : 1;
+}
