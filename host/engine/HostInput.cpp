@@ -4,6 +4,7 @@
 
 #include "Velmora/System/Logger.h"
 #include "host/engine/HostClock.h"
+#include "host/engine/KeyboardInput.h"
 #include "host/engine/ReplayInput.h"
 
 namespace Velmora
@@ -18,6 +19,8 @@ Ptr<Input> HostInput::CreateFromEnvironment()
         source->SetPath(replay);
         input->SetButtonSource(source);
     }
+    else
+        input->SetButtonSource(KeyboardInput::Create());
     char const* record = std::getenv("VELMORA_RECORD");
     if (record && *record)
         input->SetRecordPath(record);

@@ -19,14 +19,17 @@ public:
     virtual bool Init() = 0;
     virtual void Exit() = 0;
     virtual U32 GetButtons() = 0;
+    // The source asks the program to end (its window was closed).
+    virtual bool IsExitRequested() { return false; }
 };
 
 class HostInput : public InputWiz
 {
 public:
     static Ptr<HostInput> Create() { return NewObject<HostInput>(); }
-    // VELMORA_REPLAY=<script> replays a script; VELMORA_RECORD=<file> records
-    // every frame's word. Without a source no button is ever held.
+    // VELMORA_REPLAY=<script> replays a script, otherwise the keyboard of the
+    // driver's window gives the buttons (none without a window);
+    // VELMORA_RECORD=<file> records every frame's word.
     static Ptr<Input> CreateFromEnvironment();
 
     HostInput() {}
@@ -44,6 +47,7 @@ public:
     bool Init() override;
     void Exit() override;
     U32 GetButtonState() override;
+    bool IsExitRequested() override { return m_Source && m_Source->IsExitRequested(); }
 
 private:
     Ptr<ButtonSource> m_Source;
