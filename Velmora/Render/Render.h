@@ -19,6 +19,9 @@ class Render : public Object
     VELMORA_CLASS_ID(Object, "RND0")
 
 public:
+    // The platform's renderer (RenderWizGL), not yet started: call Init().
+    static Render* Create();
+
     ~Render() override;
 
     virtual bool Init() = 0;
@@ -46,6 +49,20 @@ public:
 
 protected:
     Render() = default;
+};
+
+// The renderer's resource for one texture, hung on the texture the first time
+// it is bound. A plain engine block, held by Ptr.
+class TextureHandle
+{
+public:
+    virtual ~TextureHandle();
+    virtual void Unload() = 0;
+
+protected:
+    TextureHandle() = default;
+    TextureHandle(TextureHandle const&) = delete;
+    TextureHandle& operator=(TextureHandle const&) = delete;
 };
 
 // The renderer's resource for one polygon data block, hung on the block the
