@@ -268,8 +268,7 @@ bool App::IsExitRequested() const
 
 Ptr<Render> App::CreateRender()
 {
-    // Filled in once the GL ES renderer's factory exists.
-    return Ptr<Render>();
+    return Render::Create();
 }
 
 Ptr<Input> App::CreateInput()

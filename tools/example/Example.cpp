@@ -120,7 +120,7 @@ public:
 
         // The light shines down from the upper left; a little ambient light
         // keeps the faces turned away from it visible.
-        m_LightTransform->SetRotation(Vector3T<Fixed>(-35, -30, 0));
+        m_LightTransform->SetRotation(Vector3T<Fixed>(-50, -20, 0));
         Light* ambient = Light::Create();
         ambient->SetParent(m_SceneTransform);
         ambient->SetColor(Vector3T<float>(0.3f, 0.3f, 0.3f));
@@ -164,7 +164,7 @@ public:
     void ProcessAnimations() override
     {
         App::ProcessAnimations();
-        m_CubeTransform->SetRotation(Vector3T<Fixed>(Fixed(20), m_Time * Fixed(30), Fixed(0)));
+        m_CubeTransform->SetRotation(Vector3T<Fixed>(Fixed(30), m_Time * Fixed(30), Fixed(0)));
     }
 
     void Exit() override
