@@ -27,6 +27,12 @@ Ptr<Input> HostInput::CreateFromEnvironment()
     return input;
 }
 
+void HostInput::SetButtonSource(Ptr<ButtonSource> source)
+{
+    m_Source = source;
+    m_SourceReadsWindow = dynamic_cast<KeyboardInput*>(source.Get()) != nullptr;
+}
+
 bool HostInput::Init()
 {
     InputWiz::Init();
@@ -62,6 +68,12 @@ U32 HostInput::GetButtonState()
     // frame's tick for a virtual clock.
     HostClock::AdvanceFrame();
     U32 word = m_Source ? m_Source->GetButtons() : 0;
+    if (!m_SourceReadsWindow)
+    {
+        // A replay plays on, but closing the window still ends the program.
+        U32 ignored = 0;
+        KeyboardInput::PollWindow(ignored, m_WindowClosed);
+    }
     m_Recorder.Append(word);
     return word;
 }

@@ -36,7 +36,7 @@ public:
     ~HostInput() override {}
 
     // Set before Init.
-    void SetButtonSource(Ptr<ButtonSource> source) { m_Source = source; }
+    void SetButtonSource(Ptr<ButtonSource> source);
     Ptr<ButtonSource> GetButtonSource() const { return m_Source; }
     // Records every frame's word to this file (empty: no recording).
     void SetRecordPath(std::string const& path) { m_RecordPath = path; }
@@ -47,11 +47,16 @@ public:
     bool Init() override;
     void Exit() override;
     U32 GetButtonState() override;
-    bool IsExitRequested() override { return m_Source && m_Source->IsExitRequested(); }
+    // The window was closed (seen by the keyboard, or by this device when
+    // another source gives the buttons).
+    bool IsExitRequested() override { return m_WindowClosed || (m_Source && m_Source->IsExitRequested()); }
 
 private:
     Ptr<ButtonSource> m_Source;
     std::string m_RecordPath;
     ButtonRecorder m_Recorder;
+    // The source drains the window's events itself (the keyboard).
+    bool m_SourceReadsWindow = false;
+    bool m_WindowClosed = false;
 };
 } // namespace Velmora

@@ -83,23 +83,30 @@ void KeyboardInput::Exit()
     m_Tapped = 0;
 }
 
-U32 KeyboardInput::GetButtons()
+void KeyboardInput::PollWindow(U32& tapped, bool& closed)
 {
     // Without a window SDL's event queue may not even be running.
     if (!HasWindow())
-        return 0;
+        return;
     SDL_Event event;
     while (SDL_PollEvent(&event) > 0)
     {
         if (event.type == SDL_QUIT)
         {
-            if (!m_ExitRequested)
-                Logger::Instance()->p("[I] ").p("KeyboardInput: the window was closed.").pLF();
-            m_ExitRequested = true;
+            if (!closed)
+                Logger::Instance()->p("[I] ").p("The window was closed: asking the program to end.").pLF();
+            closed = true;
         }
         else if (event.type == SDL_KEYDOWN)
-            m_Tapped |= FindMask(event.key.keysym.sym);
+            tapped |= FindMask(event.key.keysym.sym);
     }
+}
+
+U32 KeyboardInput::GetButtons()
+{
+    if (!HasWindow())
+        return 0;
+    PollWindow(m_Tapped, m_ExitRequested);
     int count = 0;
     unsigned char const* keys = SDL_GetKeyState(&count);
     U32 const word = MapKeyState(keys, count) | m_Tapped;

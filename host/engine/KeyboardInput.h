@@ -3,7 +3,8 @@
 // The driver pumps SDL's events at every swap and leaves them queued; each
 // read drains the queue, so a key pressed and released between two reads
 // still counts as held for one frame, and closing the window becomes a
-// request to end the program (Input::IsExitRequested).
+// request to end the program (Input::IsExitRequested). With another source
+// (a replay) the host input still watches the window for that request.
 //
 // The key map:
 //
@@ -54,6 +55,10 @@ public:
 
     // Whether the driver's window is open now.
     static bool HasWindow();
+    // Drains the window's event queue (nothing without a window): adds the
+    // buttons of keys pressed since the last call to `tapped`, and turns
+    // `closed` on (logging it once) when the window was asked to close.
+    static void PollWindow(U32& tapped, bool& closed);
 
 private:
     U32 m_Tapped;
