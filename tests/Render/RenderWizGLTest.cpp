@@ -54,7 +54,7 @@ Ptr<Texture2D> MakeTexture(Image::Format format, short width, short height)
 {
     Ptr<Image> image = Image::Create();
     image->Allocate(format, width, height);
-    int const bytes = width * height * (format == Image::FormatRGBA ? 4 : format == Image::FormatRGB ? 3 : 2);
+    int const bytes = width * height * Image::GetBytesPerPixel(format);
     for (int i = 0; i < bytes; ++i)
         image->GetDataPtr()[i] = static_cast<unsigned char>(i * 7);
     Ptr<Texture2D> texture = Texture2D::Create();
@@ -590,6 +590,23 @@ TEST_F(RenderWizGLTest, StaticArraysAreUploadedOnceAndDrawnFromBuffers)
     EXPECT_EQ(m_Render->GetNumPolygonHandles(), 1);
 }
 
+TEST_F(RenderWizGLTest, APolygonHandleDeletesItsBuffersWhenDestroyed)
+{
+    Ptr<PolygonGeometry> g =
+        MakeTriangle(PolygonGeometryData::StaticVertices | PolygonGeometryData::StaticIndices);
+    Ptr<RenderPolygonHandleWizGL> handle = NewObject<RenderPolygonHandleWizGL>(m_Render.Get());
+    handle->CreateBufferData(g);
+    std::string const v = Int(handle->GetVertexBuffer()), i = Int(handle->GetIndexBuffer());
+    // Buffers in their field order: vertices, normals, indices, ...
+    EXPECT_EQ(CallsOf([&] { handle = nullptr; }),
+              (Lines{"glDeleteBuffers(1, [" + v + "])", "glDeleteBuffers(1, [" + i + "])"}));
+    // A geometry without vertices gets no buffers.
+    Ptr<RenderPolygonHandleWizGL> empty = NewObject<RenderPolygonHandleWizGL>(m_Render.Get());
+    Ptr<PolygonGeometry> none = PolygonGeometry::Create();
+    none->SetStatic(0x3F);
+    EXPECT_TRUE(CallsOf([&] { empty->CreateBufferData(none); }).empty());
+}
+
 TEST_F(RenderWizGLTest, DynamicArraysAreDrawnFromClientMemory)
 {
     Ptr<PolygonGeometry> g = MakeTriangle(0);
@@ -805,12 +822,8 @@ TEST_F(RenderWizGLTest, RenderTargetHandleMakesAPbufferOnce)
     Ptr<RenderTargetHandleWizGL> failing = NewObject<RenderTargetHandleWizGL>();
     failing->CreateSurface(nullptr, 64, 32);
     Lines failed = m_Log.Lines();
-    ASSERT_EQ(failed.size(), 1u);
-    EXPECT_EQ(
-        failed[0].compare(0, 69, "[E] RenderWizGL::CreateSurface: eglChooseConfig failed. eglError=0x3008"),
-        0)
-        << failed[0];
-    EXPECT_NE(failed[0].find("  glError=0x"), std::string::npos);
+    EXPECT_EQ(failed,
+              Lines{"[E] RenderWizGL::CreateSurface: eglChooseConfig failed. eglError=0x3008  glError=0x0"});
 }
 
 // Start-up failures, each with its own message.
@@ -825,6 +838,17 @@ TEST_F(RenderWizGLStartTest, WithoutTheDriverInitFails)
     WorkingDir empty(m_Dir.Path());
     EXPECT_FALSE(Start());
     EXPECT_TRUE(HasLine(m_Log.Lines(), "[E] GLAPI_Init failed."));
+    EXPECT_FALSE(m_Render->IsRenderable());
+}
+
+TEST_F(RenderWizGLStartTest, ADriverWithoutADisplayFailsInit)
+{
+    // The stand-in driver answers every call with 0: no display.
+    WorkingDir standIn(fs::path(VELMORA_TEST_DRIVER_DIR) / "complete");
+    EXPECT_FALSE(Start());
+    Lines log = m_Log.Lines();
+    EXPECT_EQ(log.back(), "[E] eglGetDisplay returned NO_DISPLAY.");
+    EXPECT_FALSE(HasLine(log, "[E] GLAPI_Init failed."));
     EXPECT_FALSE(m_Render->IsRenderable());
 }
 
