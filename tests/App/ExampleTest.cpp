@@ -347,7 +347,14 @@ TEST_F(ExampleWindowTest, AReplayInTheWindowShowsTheReferenceFrame)
 
 TEST_F(ExampleWindowTest, TheKeysFlyTheCameraAndClosingTheWindowEndsTheProgram)
 {
-    Display* display = XOpenDisplay(nullptr);
+    // A busy X server may refuse a connection made right after another.
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 10 && !display; ++attempt)
+    {
+        if (attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        display = XOpenDisplay(nullptr);
+    }
     ASSERT_NE(display, nullptr);
     TempDir dir;
     std::string const log = dir.File("log.txt");

@@ -129,7 +129,15 @@ protected:
         char const* display = std::getenv("DISPLAY");
         if (!display || !*display)
             GTEST_SKIP() << "needs a display (scripts/xvfb-tests)";
-        ASSERT_EQ(SDL_VideoInit("x11", 0), 0) << SDL_GetError();
+        // A busy X server may refuse a connection made right after another.
+        bool started = false;
+        for (int attempt = 0; attempt < 10 && !started; ++attempt)
+        {
+            if (attempt)
+                SDL_Delay(100);
+            started = SDL_VideoInit("x11", 0) == 0;
+        }
+        ASSERT_TRUE(started) << SDL_GetError();
         ASSERT_NE(SDL_SetVideoMode(64, 48, 0, SDL_SWSURFACE), nullptr) << SDL_GetError();
         m_Open = true;
         unsetenv("VELMORA_REPLAY");
