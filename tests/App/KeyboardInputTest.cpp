@@ -15,6 +15,13 @@
 using namespace Velmora;
 using VelmoraTest::LogCapture;
 
+// Xlib's input-method set-up (opened by SDL's X11 video for the window) keeps
+// a few strings for the life of the process; the leak checker is told so.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libX11.so\n";
+}
+
 namespace
 {
 // An SDL key state array with the given keys down.
