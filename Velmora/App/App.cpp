@@ -225,7 +225,8 @@ void App::LimitFramerate()
         for (;;)
         {
             U32 const elapsedTicks = GetTicks() - m_LastFrameTicks;
-            float const elapsed = static_cast<float>(static_cast<double>(elapsedTicks) * System::TicksToMilliSeconds);
+            float const elapsed =
+                static_cast<float>(static_cast<double>(elapsedTicks) * System::TicksToMilliSeconds);
             float const remaining = FrameMs - elapsed;
             if (remaining < 1.0f)
                 break;

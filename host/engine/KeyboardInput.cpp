@@ -24,7 +24,7 @@ KeyboardInput::Key const s_Keys[] = {
     {SDLK_r, Input::ButtonR, "R"},
     {SDLK_SPACE, Input::ButtonSelect, "Space"},
     {SDLK_ESCAPE, Input::ButtonMenu, "Escape"},
-    {SDLK_EQUALS, Input::ButtonVolumeUp, "+"},
+    {SDLK_EQUALS, Input::ButtonVolumeUp, "= (+)"},
     {SDLK_PLUS, Input::ButtonVolumeUp, "+"},
     {SDLK_KP_PLUS, Input::ButtonVolumeUp, "Keypad +"},
     {SDLK_MINUS, Input::ButtonVolumeDown, "-"},

@@ -17,7 +17,7 @@
 //   R                           the button 0x80
 //   Space                       Select
 //   Escape                      Menu
-//   + (= key), keypad +         volume up
+//   + (the = key), keypad +     volume up
 //   -, keypad -                 volume down
 //
 // Without a window no key is ever held.

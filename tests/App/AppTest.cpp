@@ -264,8 +264,12 @@ TEST_F(AppTest, InitStartsTheDevicesInOrderAndSetsTheVolume)
 {
     LogCapture log;
     ASSERT_TRUE(m_App->Init(0, nullptr));
-    Events const expected = {"CreateRender", "Render::Init",      "CreateInput",
-                             "Input::Init",  "CreateAudioPlayer", "AudioPlayer::Init",
+    Events const expected = {"CreateRender",
+                             "Render::Init",
+                             "CreateInput",
+                             "Input::Init",
+                             "CreateAudioPlayer",
+                             "AudioPlayer::Init",
                              "AudioPlayer::SetVolume 20"};
     EXPECT_EQ(m_App->m_Events, expected);
     EXPECT_EQ(m_App->GetAudioPlayer()->GetVolume(), 20);
@@ -347,8 +351,8 @@ TEST_F(AppTest, ADeviceFailureEndsInitAndShutsDownWhatWasStarted)
          {"CreateRender", "Render::Init", "CreateInput", "Render::Exit"}},
         {FailAudioInit,
          "[E] App::Init: AudioPlayer's Init failed.\n",
-         {"CreateRender", "Render::Init", "CreateInput", "Input::Init", "CreateAudioPlayer", "AudioPlayer::Init",
-          "AudioPlayer::Exit", "Input::Exit", "Render::Exit"}},
+         {"CreateRender", "Render::Init", "CreateInput", "Input::Init", "CreateAudioPlayer",
+          "AudioPlayer::Init", "AudioPlayer::Exit", "Input::Exit", "Render::Exit"}},
         {FailAudioCreate,
          "[E] App::Init: AudioPlayer's Init failed.\n",
          {"CreateRender", "Render::Init", "CreateInput", "Input::Init", "CreateAudioPlayer", "Input::Exit",
@@ -406,9 +410,9 @@ TEST_F(AppTest, TheMainLoopCallsThePhasesInOrderAndLeavesAfterInput)
     Events expected;
     for (int i = 0; i < 2; ++i)
     {
-        expected.insert(expected.end(), {"ProcessInput", "RequestExit", "ProcessFrame", "ProcessCamera",
-                                         "ProcessAnimations", "ProcessDraw", "Render::Clear",
-                                         "Render::SetLights 1", "Render::SwapBuffers"});
+        expected.insert(expected.end(),
+                        {"ProcessInput", "RequestExit", "ProcessFrame", "ProcessCamera", "ProcessAnimations",
+                         "ProcessDraw", "Render::Clear", "Render::SetLights 1", "Render::SwapBuffers"});
     }
     expected.insert(expected.end(), {"ProcessInput", "RequestExit"});
     EXPECT_EQ(m_App->m_Events, expected);
@@ -595,13 +599,15 @@ TEST_F(AppTest, TheDebugCameraStrafesFlatAndFliesAlongThePitch)
 {
     StartApp();
     Transform* rig = m_App->GetCameraTransform();
-    auto step = [&](U32 buttons) {
+    auto step = [&](U32 buttons)
+    {
         m_App->m_FakeInput->m_Words.push_back(buttons);
         m_App->ProcessInput();
         m_App->m_DeltaTime = Fixed(1);
         m_App->ProcessCamera();
     };
-    auto near = [](Vector3T<Fixed> const& a, Vector3T<Fixed> const& b) {
+    auto near = [](Vector3T<Fixed> const& a, Vector3T<Fixed> const& b)
+    {
         return std::abs(a.x.GetRaw() - b.x.GetRaw()) <= 64 && std::abs(a.y.GetRaw() - b.y.GetRaw()) <= 64 &&
                std::abs(a.z.GetRaw() - b.z.GetRaw()) <= 64;
     };

@@ -104,12 +104,9 @@ int RunExample(std::vector<std::string> const& args, Env const& env, std::string
 // A deterministic run: virtual clock, the reference replay, chosen frames saved.
 Env ReplayEnv(std::string const& window, std::string const& captureDir, std::string const& frames)
 {
-    return {{"VELMORA_WINDOW", window},
-            {"VELMORA_VIRTUAL_CLOCK", "1"},
-            {"SDL_AUDIODRIVER", "dummy"},
-            {"VELMORA_REPLAY", ReplayScript()},
-            {"VELMORA_CAPTURE", captureDir},
-            {"VELMORA_CAPTURE_FRAMES", frames}};
+    return {{"VELMORA_WINDOW", window},      {"VELMORA_VIRTUAL_CLOCK", "1"},
+            {"SDL_AUDIODRIVER", "dummy"},    {"VELMORA_REPLAY", ReplayScript()},
+            {"VELMORA_CAPTURE", captureDir}, {"VELMORA_CAPTURE_FRAMES", frames}};
 }
 
 // Largest and mean per-channel difference of two RGB pictures of one size.
@@ -157,7 +154,8 @@ bool ReadSummary(std::string const& log, Summary& s)
     std::size_t const at = log.find("[I] Example: ");
     if (at == std::string::npos)
         return false;
-    return std::sscanf(log.c_str() + at, "[I] Example: %d frames, time %d, camera at (%d, %d, %d), turned (%d, %d, %d)",
+    return std::sscanf(log.c_str() + at,
+                       "[I] Example: %d frames, time %d, camera at (%d, %d, %d), turned (%d, %d, %d)",
                        &s.m_Frames, &s.m_Time, &s.m_Position[0], &s.m_Position[1], &s.m_Position[2],
                        &s.m_Rotation[0], &s.m_Rotation[1], &s.m_Rotation[2]) == 8;
 }
@@ -381,7 +379,8 @@ TEST_F(ExampleWindowTest, TheKeysFlyTheCameraAndClosingTheWindowEndsTheProgram)
     std::string const text = ReadFile(log);
     ASSERT_EQ(code, 0) << text;
     EXPECT_NE(text.find("[I] KeyboardInput: reading the keys of the window.\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("[I] The window was closed: asking the program to end.\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[I] The window was closed: asking the program to end.\n"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("[I] MainLoop Left.\n"), std::string::npos);
     EXPECT_NE(text.find("[I] GLAPI_Exit done.\n"), std::string::npos);
     Summary s;

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "host/engine/ButtonScript.h"
 #include "host/engine/HostClock.h"
+#include "host/engine/ReplayInput.h"
 
 using namespace Velmora;
 using VelmoraTest::LogCapture;
@@ -223,6 +224,42 @@ TEST_F(KeyboardInputWindowTest, ClosingTheWindowAsksTheProgramToEnd)
     ASSERT_NE(text.find(line), std::string::npos);
     EXPECT_EQ(text.find(line, text.find(line) + 1), std::string::npos);
 }
+// A keyboard session recorded with VELMORA_RECORD replays to the same words.
+TEST_F(KeyboardInputWindowTest, AKeyboardSessionRecordsAReplayScript)
+{
+    VelmoraTest::TempDir dir;
+    std::string const script = dir.File("session.txt");
+    Ptr<HostInput> input = HostInput::Create();
+    input->SetButtonSource(KeyboardInput::Create());
+    input->SetRecordPath(script);
+    ASSERT_TRUE(input->Init());
+    int count = 0;
+    Uint8* keys = SDL_GetKeyState(&count);
+    std::vector<U32> played;
+    keys[SDLK_LEFT] = 1;
+    played.push_back(input->GetButtonState());
+    keys[SDLK_a] = 1;
+    played.push_back(input->GetButtonState());
+    keys[SDLK_LEFT] = 0;
+    keys[SDLK_a] = 0;
+    played.push_back(input->GetButtonState());
+    Push(SDL_KEYDOWN, SDLK_ESCAPE);
+    Push(SDL_KEYUP, SDLK_ESCAPE);
+    played.push_back(input->GetButtonState());
+    input->Exit();
+    EXPECT_EQ(played, std::vector<U32>({Input::ButtonLeft, 0x110000u, 0u, Input::ButtonMenu}));
+
+    Ptr<ReplayInput> replay = ReplayInput::Create();
+    replay->SetPath(script);
+    ASSERT_TRUE(replay->Init()) << VelmoraTest::ReadFile(script);
+    std::vector<U32> replayed;
+    for (std::size_t i = 0; i < played.size(); ++i)
+        replayed.push_back(replay->GetButtons());
+    EXPECT_EQ(replayed, played) << VelmoraTest::ReadFile(script);
+    EXPECT_TRUE(replay->IsFinished());
+    replay->Exit();
+}
+
 // A replay gives the buttons, yet closing the window still ends the program.
 TEST_F(KeyboardInputWindowTest, WithAnotherSourceTheWindowIsStillWatched)
 {

@@ -80,8 +80,9 @@ PolygonGeometry* MakeCube()
         Vector3T<float> n, u, v; // normal and the face's axes, u x v = n
     };
     Face const faces[6] = {
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-        {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
     };
     float const corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
 
@@ -229,7 +230,10 @@ void LogKeyMap()
 #if defined(VELMORA_PLATFORM_HOST)
     int count = 0;
     KeyboardInput::Key const* keys = KeyboardInput::GetKeyMap(count);
-    Logger::Instance()->p("[I] ").p("Keys: arrows move, A/B turn, X/Y pitch, L/R turn the light, Escape leaves.").pLF();
+    Logger::Instance()
+        ->p("[I] ")
+        .p("Keys: arrows move, A/B turn, X/Y pitch, L/R turn the light, Escape leaves.")
+        .pLF();
     for (int i = 0; i < count; ++i)
         Logger::Instance()->p("[D] ").p("  key ").p(keys[i].m_Name).p(" = button ").px(keys[i].m_Mask).pLF();
 #endif
@@ -249,7 +253,10 @@ int Run(int argc, char** argv)
     int frames = 0;
     if (argc > 2 || (argc == 2 && !ParseFrames(argv[1], frames)))
     {
-        Logger::Instance()->p("[E] ").p("usage: velmora-example [frames], frames a whole number above 0.").pLF();
+        Logger::Instance()
+            ->p("[E] ")
+            .p("usage: velmora-example [frames], frames a whole number above 0.")
+            .pLF();
         return 2;
     }
     Ptr<ExampleApp> app = NewObject<ExampleApp>();
