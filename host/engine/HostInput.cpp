@@ -35,6 +35,7 @@ void HostInput::SetButtonSource(Ptr<ButtonSource> source)
 
 bool HostInput::Init()
 {
+    m_WindowClosed = false;
     InputWiz::Init();
     // A failed Init is not followed by Exit, so whatever opened is closed here.
     if (m_Source && !m_Source->Init())
