@@ -12,7 +12,7 @@ Ptr<Input> Input::Create()
 {
 #if defined(VELMORA_PLATFORM_HOST)
     // The PC has no button registers: the buttons come from a replay script
-    // or, without one, none is ever held.
+    // or else the keyboard of the driver's window.
     return HostInput::CreateFromEnvironment();
 #else
     return NewObject<InputWiz>();

@@ -45,5 +45,8 @@ public:
         (void)y;
         return false;
     }
+    // The platform asks the program to end (on a PC: the window was closed).
+    // The console never does.
+    virtual bool IsExitRequested() { return false; }
 };
 } // namespace Velmora

@@ -4,6 +4,7 @@
 
 #include "Velmora/System/Logger.h"
 #include "host/engine/HostClock.h"
+#include "host/engine/KeyboardInput.h"
 #include "host/engine/ReplayInput.h"
 
 namespace Velmora
@@ -18,14 +19,23 @@ Ptr<Input> HostInput::CreateFromEnvironment()
         source->SetPath(replay);
         input->SetButtonSource(source);
     }
+    else
+        input->SetButtonSource(KeyboardInput::Create());
     char const* record = std::getenv("VELMORA_RECORD");
     if (record && *record)
         input->SetRecordPath(record);
     return input;
 }
 
+void HostInput::SetButtonSource(Ptr<ButtonSource> source)
+{
+    m_Source = source;
+    m_SourceReadsWindow = dynamic_cast<KeyboardInput*>(source.Get()) != nullptr;
+}
+
 bool HostInput::Init()
 {
+    m_WindowClosed = false;
     InputWiz::Init();
     // A failed Init is not followed by Exit, so whatever opened is closed here.
     if (m_Source && !m_Source->Init())
@@ -59,6 +69,12 @@ U32 HostInput::GetButtonState()
     // frame's tick for a virtual clock.
     HostClock::AdvanceFrame();
     U32 word = m_Source ? m_Source->GetButtons() : 0;
+    if (!m_SourceReadsWindow)
+    {
+        // A replay plays on, but closing the window still ends the program.
+        U32 ignored = 0;
+        KeyboardInput::PollWindow(ignored, m_WindowClosed);
+    }
     m_Recorder.Append(word);
     return word;
 }

@@ -19,21 +19,24 @@ public:
     virtual bool Init() = 0;
     virtual void Exit() = 0;
     virtual U32 GetButtons() = 0;
+    // The source asks the program to end (its window was closed).
+    virtual bool IsExitRequested() { return false; }
 };
 
 class HostInput : public InputWiz
 {
 public:
     static Ptr<HostInput> Create() { return NewObject<HostInput>(); }
-    // VELMORA_REPLAY=<script> replays a script; VELMORA_RECORD=<file> records
-    // every frame's word. Without a source no button is ever held.
+    // VELMORA_REPLAY=<script> replays a script, otherwise the keyboard of the
+    // driver's window gives the buttons (none without a window);
+    // VELMORA_RECORD=<file> records every frame's word.
     static Ptr<Input> CreateFromEnvironment();
 
     HostInput() {}
     ~HostInput() override {}
 
     // Set before Init.
-    void SetButtonSource(Ptr<ButtonSource> source) { m_Source = source; }
+    void SetButtonSource(Ptr<ButtonSource> source);
     Ptr<ButtonSource> GetButtonSource() const { return m_Source; }
     // Records every frame's word to this file (empty: no recording).
     void SetRecordPath(std::string const& path) { m_RecordPath = path; }
@@ -44,10 +47,16 @@ public:
     bool Init() override;
     void Exit() override;
     U32 GetButtonState() override;
+    // The window was closed (seen by the keyboard, or by this device when
+    // another source gives the buttons).
+    bool IsExitRequested() override { return m_WindowClosed || (m_Source && m_Source->IsExitRequested()); }
 
 private:
     Ptr<ButtonSource> m_Source;
     std::string m_RecordPath;
     ButtonRecorder m_Recorder;
+    // The source drains the window's events itself (the keyboard).
+    bool m_SourceReadsWindow = false;
+    bool m_WindowClosed = false;
 };
 } // namespace Velmora

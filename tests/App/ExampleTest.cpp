@@ -1,0 +1,392 @@
+// The example program run as the user runs it, from the run folder: headless
+// with a replay script (checked against a reference frame, and for
+// determinism), and in a window under a display (scripts/xvfb-tests).
+#if defined(VELMORA_PLATFORM_HOST)
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "TestSupport.h"
+#include "Velmora/Image/Image.h"
+#include "Velmora/Import/ImportPNG.h"
+
+using namespace Velmora;
+using VelmoraTest::ReadFile;
+using VelmoraTest::TempDir;
+
+namespace
+{
+typedef std::vector<std::pair<std::string, std::string>> Env;
+
+std::string SourceDir()
+{
+    char const* dir = std::getenv("VELMORA_TEST_SOURCE_DIR");
+    return dir ? dir : "../..";
+}
+
+std::string ReplayScript()
+{
+    return SourceDir() + "/tests/App/references/example.replay";
+}
+
+std::string ReferenceFrame()
+{
+    return SourceDir() + "/tests/App/references/example_frame59.png";
+}
+
+// Starts ./velmora-example with `args`, the environment changed by `env`, and
+// its output (the log) in `logPath`.
+pid_t Start(std::vector<std::string> const& args, Env const& env, std::string const& logPath)
+{
+    pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (log < 0)
+        _exit(126);
+    dup2(log, 1);
+    dup2(log, 2);
+    close(log);
+    for (char const* name : {"VELMORA_REPLAY", "VELMORA_RECORD", "VELMORA_CAPTURE", "VELMORA_CAPTURE_FRAMES",
+                             "VELMORA_GL_TRACE", "VELMORA_WINDOW", "VELMORA_VIRTUAL_CLOCK"})
+        unsetenv(name);
+    for (auto const& e : env)
+        setenv(e.first.c_str(), e.second.c_str(), 1);
+    std::vector<char*> argv;
+    std::string program = "./velmora-example";
+    argv.push_back(&program[0]);
+    std::vector<std::string> copies = args;
+    for (std::string& a : copies)
+        argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+}
+
+// The exit code, or -1 when the program had to be killed after `seconds`.
+int Wait(pid_t pid, int seconds)
+{
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+        {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int RunExample(std::vector<std::string> const& args, Env const& env, std::string const& logPath)
+{
+    return Wait(Start(args, env, logPath), 300);
+}
+
+// A deterministic run: virtual clock, the reference replay, chosen frames saved.
+Env ReplayEnv(std::string const& window, std::string const& captureDir, std::string const& frames)
+{
+    return {{"VELMORA_WINDOW", window},      {"VELMORA_VIRTUAL_CLOCK", "1"},
+            {"SDL_AUDIODRIVER", "dummy"},    {"VELMORA_REPLAY", ReplayScript()},
+            {"VELMORA_CAPTURE", captureDir}, {"VELMORA_CAPTURE_FRAMES", frames}};
+}
+
+// Largest and mean per-channel difference of two RGB pictures of one size.
+struct Difference
+{
+    int m_Max = 256;
+    double m_Mean = 256.0;
+};
+
+Difference Compare(std::string const& a, std::string const& b)
+{
+    Difference d;
+    Ptr<Image> ia = Import::ImportPNG(a, false);
+    Ptr<Image> ib = Import::ImportPNG(b, false);
+    if (!ia || !ib || ia->GetWidth() != ib->GetWidth() || ia->GetHeight() != ib->GetHeight() ||
+        ia->GetFormat() != Image::FormatRGB || ib->GetFormat() != Image::FormatRGB)
+        return d;
+    std::size_t const bytes = static_cast<std::size_t>(ia->GetWidth()) * ia->GetHeight() * 3u;
+    unsigned char const* pa = ia->GetDataPtr();
+    unsigned char const* pb = ib->GetDataPtr();
+    d.m_Max = 0;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < bytes; ++i)
+    {
+        int const diff = std::abs(static_cast<int>(pa[i]) - static_cast<int>(pb[i]));
+        d.m_Max = std::max(d.m_Max, diff);
+        sum += diff;
+    }
+    d.m_Mean = sum / static_cast<double>(bytes);
+    return d;
+}
+
+// The example's closing line: "Example: N frames, time T, camera at (x, y, z),
+// turned (a, b, c) (16.16)".
+struct Summary
+{
+    int m_Frames = -1;
+    int m_Time = 0;
+    int m_Position[3] = {0, 0, 0};
+    int m_Rotation[3] = {0, 0, 0};
+};
+
+bool ReadSummary(std::string const& log, Summary& s)
+{
+    std::size_t const at = log.find("[I] Example: ");
+    if (at == std::string::npos)
+        return false;
+    return std::sscanf(log.c_str() + at,
+                       "[I] Example: %d frames, time %d, camera at (%d, %d, %d), turned (%d, %d, %d)",
+                       &s.m_Frames, &s.m_Time, &s.m_Position[0], &s.m_Position[1], &s.m_Position[2],
+                       &s.m_Rotation[0], &s.m_Rotation[1], &s.m_Rotation[2]) == 8;
+}
+
+// Pictures from one renderer should match exactly; the tolerance leaves room
+// for another Mesa version's rounding, not for a different picture.
+void ExpectLikeTheReference(std::string const& frame)
+{
+    Difference const d = Compare(frame, ReferenceFrame());
+    EXPECT_LE(d.m_Mean, 1.0) << frame;
+    EXPECT_LE(d.m_Max, 64) << frame;
+}
+
+TEST(ExampleTest, AReplayedRunGivesTheReferenceFrame)
+{
+    TempDir dir;
+    std::string const log = dir.File("log.txt");
+    ASSERT_EQ(RunExample({"60"}, ReplayEnv("0", dir.Path(), "59"), log), 0) << ReadFile(log);
+    std::string const text = ReadFile(log);
+    EXPECT_EQ(text.find("[E] "), std::string::npos) << text;
+    EXPECT_NE(text.find("[I] App Initialized. Entering MainLoop.\n"), std::string::npos);
+    EXPECT_NE(text.find("[I] MainLoop Left.\n"), std::string::npos);
+    ExpectLikeTheReference(dir.File("frame_000059.png"));
+
+    // The script backs off 6 frames, strafes left 12, turns 15 (at 10 units
+    // and 90 degrees per second), over one virtual second.
+    Summary s;
+    ASSERT_TRUE(ReadSummary(text, s)) << text;
+    EXPECT_EQ(s.m_Frames, 60);
+    EXPECT_EQ(s.m_Time, 65536);
+    EXPECT_NEAR(s.m_Position[0] / 65536.0, -2.0, 0.01);
+    EXPECT_EQ(s.m_Position[1], 0);
+    EXPECT_NEAR(s.m_Position[2] / 65536.0, 5.0, 0.01);
+    EXPECT_EQ(s.m_Rotation[0], 0);
+    EXPECT_EQ(s.m_Rotation[1], -22 * 65536 - 32768); // -22.5 degrees, exactly
+    EXPECT_EQ(s.m_Rotation[2], 0);
+}
+
+TEST(ExampleTest, TwoReplayedRunsGiveTheSameFramesAndLog)
+{
+    TempDir first;
+    TempDir second;
+    std::string const frames = "0,30,59";
+    ASSERT_EQ(RunExample({"60"}, ReplayEnv("0", first.Path(), frames), first.File("log.txt")), 0);
+    ASSERT_EQ(RunExample({"60"}, ReplayEnv("0", second.Path(), frames), second.File("log.txt")), 0);
+    for (char const* name : {"frame_000000.png", "frame_000030.png", "frame_000059.png"})
+    {
+        std::string const a = ReadFile(first.File(name));
+        ASSERT_FALSE(a.empty()) << name;
+        EXPECT_TRUE(a == ReadFile(second.File(name))) << name;
+    }
+    std::string const log = ReadFile(first.File("log.txt"));
+    EXPECT_FALSE(log.empty());
+    EXPECT_TRUE(log == ReadFile(second.File("log.txt")));
+    // The camera moved, so the frames are not all alike.
+    EXPECT_FALSE(ReadFile(first.File("frame_000000.png")) == ReadFile(first.File("frame_000059.png")));
+}
+
+TEST(ExampleTest, HeadlessWithoutAFrameCountItStillEnds)
+{
+    TempDir dir;
+    std::string const log = dir.File("log.txt");
+    Env const env = {{"VELMORA_WINDOW", "0"}, {"VELMORA_VIRTUAL_CLOCK", "1"}, {"SDL_AUDIODRIVER", "dummy"}};
+    ASSERT_EQ(RunExample({}, env, log), 0) << ReadFile(log);
+    std::string const text = ReadFile(log);
+    EXPECT_NE(text.find("[I] No window: stopping after 300 frames.\n"), std::string::npos);
+    Summary s;
+    ASSERT_TRUE(ReadSummary(text, s));
+    EXPECT_EQ(s.m_Frames, 300);
+}
+
+TEST(ExampleTest, ABadFrameCountIsRefused)
+{
+    for (char const* arg : {"0", "-5", "12x", "", "9999999999"})
+    {
+        TempDir dir;
+        std::string const log = dir.File("log.txt");
+        EXPECT_EQ(RunExample({arg}, {{"VELMORA_WINDOW", "0"}}, log), 2) << arg;
+        EXPECT_NE(ReadFile(log).find("[E] usage: velmora-example [frames]"), std::string::npos) << arg;
+    }
+}
+
+// Under a display: the same replay shows the same picture in the window; the
+// keyboard flies the camera; closing the window ends the program cleanly.
+class ExampleWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char const* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "needs a display (scripts/xvfb-tests)";
+    }
+
+    // The example's window, once it is mapped (0 when it did not appear).
+    static Window FindWindow(Display* display, int seconds)
+    {
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            Window root = DefaultRootWindow(display);
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            Window found = 0;
+            if (XQueryTree(display, root, &root, &parent, &children, &count))
+            {
+                for (unsigned int i = 0; i < count && !found; ++i)
+                    found = FindNamed(display, children[i], 3);
+                if (children)
+                    XFree(children);
+            }
+            if (found)
+                return found;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return 0;
+    }
+
+    static Window FindNamed(Display* display, Window w, int depth)
+    {
+        char* name = nullptr;
+        if (XFetchName(display, w, &name) && name)
+        {
+            bool const match = std::string(name) == "Velmora";
+            XFree(name);
+            if (match)
+                return w;
+        }
+        if (depth == 0)
+            return 0;
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (XQueryTree(display, w, &root, &parent, &children, &count))
+        {
+            for (unsigned int i = 0; i < count && !found; ++i)
+                found = FindNamed(display, children[i], depth - 1);
+            if (children)
+                XFree(children);
+        }
+        return found;
+    }
+
+    static void SendKey(Display* display, Window w, KeySym key, bool press)
+    {
+        XEvent event;
+        std::memset(&event, 0, sizeof(event));
+        event.xkey.type = press ? KeyPress : KeyRelease;
+        event.xkey.display = display;
+        event.xkey.window = w;
+        event.xkey.root = DefaultRootWindow(display);
+        event.xkey.keycode = XKeysymToKeycode(display, key);
+        event.xkey.same_screen = True;
+        XSendEvent(display, w, True, press ? KeyPressMask : KeyReleaseMask, &event);
+        XFlush(display);
+    }
+
+    // What the window manager sends when the user closes the window.
+    static void SendClose(Display* display, Window w)
+    {
+        XEvent event;
+        std::memset(&event, 0, sizeof(event));
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, w, False, NoEventMask, &event);
+        XFlush(display);
+    }
+};
+
+TEST_F(ExampleWindowTest, AReplayInTheWindowShowsTheReferenceFrame)
+{
+    TempDir dir;
+    std::string const log = dir.File("log.txt");
+    ASSERT_EQ(RunExample({"60"}, ReplayEnv("1", dir.Path(), "59"), log), 0) << ReadFile(log);
+    std::string const text = ReadFile(log);
+    EXPECT_EQ(text.find("[E] "), std::string::npos) << text;
+    EXPECT_EQ(text.find("No window"), std::string::npos) << text;
+    ExpectLikeTheReference(dir.File("frame_000059.png"));
+}
+
+TEST_F(ExampleWindowTest, TheKeysFlyTheCameraAndClosingTheWindowEndsTheProgram)
+{
+    // A busy X server may refuse a connection made right after another.
+    Display* display = nullptr;
+    for (int attempt = 0; attempt < 10 && !display; ++attempt)
+    {
+        if (attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        display = XOpenDisplay(nullptr);
+    }
+    ASSERT_NE(display, nullptr);
+    TempDir dir;
+    std::string const log = dir.File("log.txt");
+    pid_t const pid = Start({}, {{"VELMORA_WINDOW", "1"}, {"SDL_AUDIODRIVER", "dummy"}}, log);
+    Window const w = FindWindow(display, 60);
+    if (!w)
+    {
+        kill(pid, SIGKILL);
+        Wait(pid, 10);
+        XCloseDisplay(display);
+        FAIL() << "no window appeared\n" << ReadFile(log);
+    }
+    // Left held for half a second, Up tapped.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SendKey(display, w, XK_Left, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    SendKey(display, w, XK_Left, false);
+    SendKey(display, w, XK_Up, true);
+    SendKey(display, w, XK_Up, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    SendClose(display, w);
+    int const code = Wait(pid, 60);
+    XCloseDisplay(display);
+    std::string const text = ReadFile(log);
+    ASSERT_EQ(code, 0) << text;
+    EXPECT_NE(text.find("[I] KeyboardInput: reading the keys of the window.\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[I] The window was closed: asking the program to end.\n"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[I] MainLoop Left.\n"), std::string::npos);
+    EXPECT_NE(text.find("[I] GLAPI_Exit done.\n"), std::string::npos);
+    Summary s;
+    ASSERT_TRUE(ReadSummary(text, s)) << text;
+    EXPECT_LT(s.m_Position[0], -65536 / 2) << text; // at least half a unit to the left
+    EXPECT_LT(s.m_Position[2], 4 * 65536) << text;  // and a step forward
+}
+} // namespace
+#endif
