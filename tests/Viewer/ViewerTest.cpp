@@ -230,4 +230,41 @@ TEST(ViewerTest, BadArgumentsAndModelsAreRefused)
         EXPECT_NE(ReadFile(log).find(c.m_Line), std::string::npos) << what << ReadFile(log);
     }
 }
+
+// Under a display (scripts/xvfb-tests): the same replay in a window shows the
+// same picture.
+class ViewerWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char const* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "needs a display (scripts/xvfb-tests)";
+    }
+};
+
+TEST_F(ViewerWindowTest, AConvertedObjModelInTheWindowGivesTheReferenceFrame)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteHouseOBJ(dir.File("house.obj")));
+    ASSERT_TRUE(WriteTexturePNG(dir.File("house.png")));
+    ASSERT_EQ(
+        RunProgram("vsdconvert", {dir.File("house.obj"), dir.File("house.vsd")}, {}, dir.File("convert.txt")),
+        0);
+    std::string const log = dir.File("log.txt");
+    Env env = CaptureEnv(dir.Path(), "29");
+    env.push_back({"VELMORA_REPLAY", References() + "viewer.replay"});
+    for (auto& e : env)
+    {
+        if (e.first == "VELMORA_WINDOW")
+            e.second = "1";
+    }
+    ASSERT_EQ(RunProgram("velmora-viewer", {dir.File("house.vsd"), "--frames", "30"}, env, log), 0)
+        << ReadFile(log);
+    std::string const text = ReadFile(log);
+    EXPECT_EQ(text.find("[E] Viewer"), std::string::npos) << text;
+    EXPECT_EQ(text.find("No window"), std::string::npos) << text;
+    ExpectLike(dir.File("frame_000029.png"), References() + "house_frame29.png");
+}
 } // namespace
