@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "Velmora/Image/Image.h"
+#include "Velmora/Import/ImportPNG.h"
+#include "tests/Import/ModelBytes.h"
+#include "tests/Import/TestFiles.h"
 #include "tests/Viewer/ViewerRun.h"
 
 using namespace ViewerRun;
@@ -176,6 +180,53 @@ TEST(ViewerTest, AnObjModelIsShownDirectly)
               std::string::npos)
         << text;
     EXPECT_FALSE(ReadFile(dir.File("frame_000002.png")).empty());
+}
+
+// Pixels of a captured frame that differ from its top left corner (the clear
+// colour) by more than a little; -1 when the frame cannot be read.
+int CountModelPixels(std::string const& path)
+{
+    Velmora::Ptr<Velmora::Image> image = Velmora::Import::ImportPNG(path, false);
+    if (!image || image->GetFormat() != Velmora::Image::FormatRGB)
+        return -1;
+    unsigned char const* p = image->GetDataPtr();
+    int count = 0;
+    for (int i = 0; i < image->GetWidth() * image->GetHeight(); ++i)
+    {
+        int diff = 0;
+        for (int c = 0; c < 3; ++c)
+            diff += std::abs(static_cast<int>(p[i * 3 + c]) - static_cast<int>(p[c]));
+        count += diff > 30 ? 1 : 0;
+    }
+    return count;
+}
+
+// A MilkShape model names its texture itself; the viewer shows it with its
+// material and that texture, framed whatever its size.
+TEST(ViewerTest, AnMs3dModelIsShownWithItsOwnTexture)
+{
+    TempDir dir;
+    TestFiles::MS3DModel m;
+    m.vertices = {{{0, 0, 0}}, {{40, 0, 0}}, {{0, 40, 0}}};
+    m.triangles = {{{0, 1, 2}, {{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}, {0, 1, 0}, {0, 0, 1}}};
+    m.groups = {{"Sail", {0}, 0}};
+    m.materials = {
+        {"Canvas", {0.5f, 0.5f, 0.5f, 1}, {0.9f, 0.9f, 0.9f, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, 0, "sail.png"}};
+    ASSERT_TRUE(TestFiles::WriteBytes(dir.File("sail.ms3d"), m.Bytes()));
+    ASSERT_TRUE(WriteTexturePNG(dir.File("sail.png")));
+    std::string const log = dir.File("log.txt");
+    ASSERT_EQ(RunProgram("velmora-viewer", {dir.File("sail.ms3d"), "--frames", "2"},
+                         CaptureEnv(dir.Path(), "1"), log),
+              0)
+        << ReadFile(log);
+    std::string const text = ReadFile(log);
+    EXPECT_EQ(text.find("[E] "), std::string::npos) << text;
+    EXPECT_NE(text.find(": 1 geometries, 3 vertices, centre (20.000000, 20.000000, 0.000000)"),
+              std::string::npos)
+        << text;
+    // Scaled down from 40 units, the sail still fills a good part of the
+    // 320 x 240 frame, in the light colours of its bricks.
+    EXPECT_GT(CountModelPixels(dir.File("frame_000001.png")), 320 * 240 / 20);
 }
 
 // Wrong arguments give the usage and exit code 2; a model that cannot be
