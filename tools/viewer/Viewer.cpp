@@ -600,6 +600,13 @@ int Run(int argc, char** argv)
         Logger::Instance()->p("[I] ").p("No window: stopping after ").p(frames).p(" frames.").pLF();
     }
     app->SetFrameLimit(frames);
+    if (HasWindow())
+    {
+        Logger::Instance()
+            ->p("[I] ")
+            .p("Keys: arrows move, A/B turn, X/Y pitch, L/R turn the light, Escape leaves.")
+            .pLF();
+    }
     app->RunMainLoop();
     app->Exit();
     return 0;
