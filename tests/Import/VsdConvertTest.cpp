@@ -71,7 +71,7 @@ protected:
 TEST_F(VsdConvertTest, ObjMeshBecomesAGeometryWithADefaultMaterial)
 {
     std::string const obj = m_Dir.File("quad.obj");
-    std::string const text = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n"
+    std::string const text = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0.25 0.125\nvn 0 0 1\n"
                              "f 1/1/1 2/1/1 3/1/1 4/1/1\n";
     ASSERT_TRUE(TestFiles::WriteBytes(obj, std::vector<unsigned char>(text.begin(), text.end())));
     ToolRun run = Convert(obj, m_Dir.File("quad.vsd"));
@@ -92,7 +92,9 @@ TEST_F(VsdConvertTest, ObjMeshBecomesAGeometryWithADefaultMaterial)
     EXPECT_EQ(indices, (Array<unsigned short>{0, 1, 2, 0, 2, 3}));
     Array<Vector2T<float>> uv;
     mesh->GetTexCoordArray(0, uv);
-    EXPECT_EQ(uv, (Array<Vector2T<float>>(4, {0, 1})));
+    // The game reads a scene's images bottom-up, so the scene keeps the OBJ's
+    // own v (the OBJ importer counts it from the top for top-down images).
+    EXPECT_EQ(uv, (Array<Vector2T<float>>(4, {0.25f, 0.125f})));
     EXPECT_EQ(mesh->GetShader()->GetMaterial()->GetName(), "quad");
 }
 

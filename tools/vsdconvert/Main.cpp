@@ -68,6 +68,28 @@ Ptr<Transform> LoadMS3D(std::string const& path)
     return root;
 }
 
+// OBJ and MS3D texture coordinates count v from the top of the image, and their
+// importers read images top-down; the game reads a scene's images bottom-up
+// (flipped), so the scene file gets v counted from the bottom.
+void FlipTextureRows(Transform* root)
+{
+    Array<Ptr<PolygonGeometry>> geometries;
+    SearchTreeType<PolygonGeometry>(root, geometries);
+    for (Ptr<PolygonGeometry> const& g : geometries)
+    {
+        for (int set = 0; set < 2; ++set)
+        {
+            Array<Vector2T<float>> coords;
+            g->GetTexCoordArray(set, coords);
+            if (coords.empty())
+                continue;
+            for (Vector2T<float>& uv : coords)
+                uv.y = 1.0f - uv.y;
+            g->SetTexCoordArray(set, coords);
+        }
+    }
+}
+
 void ListTextures(Transform* root)
 {
     Array<Ptr<PolygonGeometry>> geometries;
@@ -114,6 +136,8 @@ int main(int argc, char** argv)
         return 2;
     }
     int status = 1;
+    if (scene)
+        FlipTextureRows(scene);
     if (!scene)
         std::fprintf(stderr, "vsdconvert: cannot read %s\n", input.c_str());
     else if (!Export::ExportVSD(scene, output))
