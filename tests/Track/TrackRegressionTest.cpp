@@ -19,6 +19,7 @@
 
 #include "Analysis/GenerateTrk.h"
 #include "Analysis/TrackFile.h"
+#include "../Analysis/AnalysisTestSupport.h"
 #include "SongSynth.h"
 #include "TrackTestSupport.h"
 #include "Velmora/Memory/Ptr.h"
@@ -30,36 +31,6 @@ using namespace Velmora;
 
 namespace
 {
-class TempFolder
-{
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "sonavex-track-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        char* made = ::mkdtemp(buffer.data());
-        EXPECT_NE(made, nullptr);
-        m_Path = made ? made : "";
-    }
-    ~TempFolder()
-    {
-        std::error_code error;
-        if (!m_Path.empty())
-            std::filesystem::remove_all(m_Path, error);
-    }
-    std::string operator/(std::string const& name) const { return m_Path + "/" + name; }
-
-private:
-    std::string m_Path;
-};
-
-std::vector<unsigned char> ReadBytes(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // 64-bit FNV-1a over raw bytes (floats by their bits, little-endian host).
 struct Hash
 {
