@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "../Support/ChildProgram.h"
 #include "TestSupport.h"
 #include "Velmora/Image/Image.h"
 #include "Velmora/Import/ImportPNG.h"
@@ -31,7 +32,7 @@ using VelmoraTest::TempDir;
 
 namespace
 {
-typedef std::vector<std::pair<std::string, std::string>> Env;
+using namespace ChildProgram;
 
 std::string SourceDir()
 {
@@ -49,56 +50,9 @@ std::string ReferenceFrame()
     return SourceDir() + "/tests/App/references/example_frame59.png";
 }
 
-// Starts ./velmora-example with `args`, the environment changed by `env`, and
-// its output (the log) in `logPath`.
-pid_t Start(std::vector<std::string> const& args, Env const& env, std::string const& logPath)
-{
-    pid_t pid = fork();
-    if (pid != 0)
-        return pid;
-    int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (log < 0)
-        _exit(126);
-    dup2(log, 1);
-    dup2(log, 2);
-    close(log);
-    for (char const* name : {"VELMORA_REPLAY", "VELMORA_RECORD", "VELMORA_CAPTURE", "VELMORA_CAPTURE_FRAMES",
-                             "VELMORA_GL_TRACE", "VELMORA_WINDOW", "VELMORA_VIRTUAL_CLOCK"})
-        unsetenv(name);
-    for (auto const& e : env)
-        setenv(e.first.c_str(), e.second.c_str(), 1);
-    std::vector<char*> argv;
-    std::string program = "./velmora-example";
-    argv.push_back(&program[0]);
-    std::vector<std::string> copies = args;
-    for (std::string& a : copies)
-        argv.push_back(&a[0]);
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-}
-
-// The exit code, or -1 when the program had to be killed after `seconds`.
-int Wait(pid_t pid, int seconds)
-{
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0)
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-        {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 int RunExample(std::vector<std::string> const& args, Env const& env, std::string const& logPath)
 {
-    return Wait(Start(args, env, logPath), 300);
+    return RunProgram("velmora-example", args, env, logPath);
 }
 
 // A deterministic run: virtual clock, the reference replay, chosen frames saved.
@@ -107,36 +61,6 @@ Env ReplayEnv(std::string const& window, std::string const& captureDir, std::str
     return {{"VELMORA_WINDOW", window},      {"VELMORA_VIRTUAL_CLOCK", "1"},
             {"SDL_AUDIODRIVER", "dummy"},    {"VELMORA_REPLAY", ReplayScript()},
             {"VELMORA_CAPTURE", captureDir}, {"VELMORA_CAPTURE_FRAMES", frames}};
-}
-
-// Largest and mean per-channel difference of two RGB pictures of one size.
-struct Difference
-{
-    int m_Max = 256;
-    double m_Mean = 256.0;
-};
-
-Difference Compare(std::string const& a, std::string const& b)
-{
-    Difference d;
-    Ptr<Image> ia = Import::ImportPNG(a, false);
-    Ptr<Image> ib = Import::ImportPNG(b, false);
-    if (!ia || !ib || ia->GetWidth() != ib->GetWidth() || ia->GetHeight() != ib->GetHeight() ||
-        ia->GetFormat() != Image::FormatRGB || ib->GetFormat() != Image::FormatRGB)
-        return d;
-    std::size_t const bytes = static_cast<std::size_t>(ia->GetWidth()) * ia->GetHeight() * 3u;
-    unsigned char const* pa = ia->GetDataPtr();
-    unsigned char const* pb = ib->GetDataPtr();
-    d.m_Max = 0;
-    double sum = 0.0;
-    for (std::size_t i = 0; i < bytes; ++i)
-    {
-        int const diff = std::abs(static_cast<int>(pa[i]) - static_cast<int>(pb[i]));
-        d.m_Max = std::max(d.m_Max, diff);
-        sum += diff;
-    }
-    d.m_Mean = sum / static_cast<double>(bytes);
-    return d;
 }
 
 // The example's closing line: "Example: N frames, time T, camera at (x, y, z),
@@ -356,7 +280,7 @@ TEST_F(ExampleWindowTest, TheKeysFlyTheCameraAndClosingTheWindowEndsTheProgram)
     ASSERT_NE(display, nullptr);
     TempDir dir;
     std::string const log = dir.File("log.txt");
-    pid_t const pid = Start({}, {{"VELMORA_WINDOW", "1"}, {"SDL_AUDIODRIVER", "dummy"}}, log);
+    pid_t const pid = Start("velmora-example", {}, {{"VELMORA_WINDOW", "1"}, {"SDL_AUDIODRIVER", "dummy"}}, log);
     Window const w = FindWindow(display, 60);
     if (!w)
     {
