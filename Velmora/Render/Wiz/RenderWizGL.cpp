@@ -215,8 +215,7 @@ void RenderWizGL::Exit()
     m_PolygonHandles.clear();
     ShutdownGL();
     // A later start begins with fresh GL state.
-    m_LastShader = nullptr;
-    m_LastColor = Vector4T<float>(-1, -1, -1, -1);
+    ForgetShader();
     m_LastFog = nullptr;
     m_Display = EGL_NO_DISPLAY;
     m_Context = EGL_NO_CONTEXT;
@@ -258,9 +257,18 @@ void RenderWizGL::SetDepthClearValue(Fixed depth)
     GLAPI::glClearDepthx(depth.GetRaw());
 }
 
+void RenderWizGL::ForgetShader()
+{
+    m_LastShader = nullptr;
+    m_LastColor = Vector4T<float>(-1, -1, -1, -1);
+}
+
 void RenderWizGL::Clear(int flags)
 {
     GLAPI::glDepthMask(GL_TRUE);
+    // Depth writes are on now whatever the last shader left; a frame that
+    // begins with that shader again must switch them off again.
+    ForgetShader();
     GLbitfield mask = 0;
     if (flags & 2)
         mask |= GL_COLOR_BUFFER_BIT;

@@ -59,6 +59,9 @@ public:
     int GetNumPolygonHandles() const { return static_cast<int>(m_PolygonHandles.size()); }
 
 private:
+    // The next SetShader sets its whole state, whatever came before.
+    void ForgetShader();
+
     Ptr<unsigned char> m_NativeWindow;
     int m_MaxTextureUnits;
     int m_MaxLights;
