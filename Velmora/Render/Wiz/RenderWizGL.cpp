@@ -103,9 +103,9 @@ GLenum ImageFormat(int format)
 RenderWizGL::RenderWizGL()
     : m_MaxTextureUnits(0), m_MaxLights(0), m_MaxTextureSize(0), m_Display(EGL_NO_DISPLAY), m_Config(nullptr),
       m_Context(EGL_NO_CONTEXT), m_Surface(EGL_NO_SURFACE), m_LastShader(nullptr),
-      m_LastColor(-1, -1, -1, -1), m_LastFog(nullptr), m_ViewMatrix(Matrix4T<Fixed>::Identity),
-      m_ProjectionMatrix(Matrix4T<Fixed>::Identity), m_ModelMatrix(Matrix4T<Fixed>::Identity),
-      m_ScreenRotation(Matrix4T<Fixed>::Identity)
+      m_LastColor(-1, -1, -1, -1), m_LastFog(nullptr), m_LastFogSettings(),
+      m_ViewMatrix(Matrix4T<Fixed>::Identity), m_ProjectionMatrix(Matrix4T<Fixed>::Identity),
+      m_ModelMatrix(Matrix4T<Fixed>::Identity), m_ScreenRotation(Matrix4T<Fixed>::Identity)
 {
 }
 
@@ -355,7 +355,12 @@ void RenderWizGL::SetLight(short index, Light* light, Matrix4T<Fixed> const& wor
 
 void RenderWizGL::SetFog(Fog* fog)
 {
-    if (fog == m_LastFog)
+    // Programs change a fog's settings in place, so the same fog is set again
+    // when they differ from what GL was given.
+    FogSettings const settings =
+        fog ? FogSettings{fog->m_Mode, fog->m_Color, fog->m_Density, fog->m_Start, fog->m_End}
+            : FogSettings();
+    if (fog == m_LastFog && (!fog || settings == m_LastFogSettings))
         return;
     m_LastFog = fog;
     if (!fog)
@@ -363,6 +368,7 @@ void RenderWizGL::SetFog(Fog* fog)
         GLAPI::glDisable(GL_FOG);
         return;
     }
+    m_LastFogSettings = settings;
     switch (fog->m_Mode)
     {
     case 0:
