@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "MenusTestSupport.h"
+#include "tests/Import/ByteWriter.h"
 
 using namespace Velmora;
 using namespace TestSupport;
@@ -26,32 +27,9 @@ using MenusTest::SameColor;
 
 namespace
 {
-// A hiscore file written field by field.
-class Bytes
-{
-public:
-    Bytes& Int(std::int64_t value)
-    {
-        std::uint32_t const bits = static_cast<std::uint32_t>(value);
-        for (int shift = 0; shift < 32; shift += 8)
-            m_Bytes.push_back(static_cast<unsigned char>(bits >> shift));
-        return *this;
-    }
-    Bytes& Text(std::string const& text)
-    {
-        m_Bytes.insert(m_Bytes.end(), text.begin(), text.end());
-        return *this;
-    }
-    // Score, length and name, as the game stores an entry.
-    Bytes& Entry(int score, std::string const& name)
-    {
-        return Int(score).Int(static_cast<std::int64_t>(name.size())).Text(name);
-    }
-    std::vector<unsigned char> const& Get() const { return m_Bytes; }
-
-private:
-    std::vector<unsigned char> m_Bytes;
-};
+// A hiscore entry is an int32 score and a string (int32 length, then the
+// bytes), as the scene files store their strings.
+using Bytes = TestFiles::ByteWriter;
 
 std::vector<int> Scores(HiscoreTable const& table)
 {
@@ -86,11 +64,11 @@ protected:
     std::string Stored(std::vector<int> const& scores, std::string const& name = "song.ogg.scr")
     {
         Bytes bytes;
-        bytes.Int(1);
+        bytes.I32(1);
         for (int score : scores)
-            bytes.Entry(score, "N" + std::to_string(score));
+            bytes.I32(score).String("N" + std::to_string(score));
         std::string const path = m_Dir / name;
-        EXPECT_TRUE(WriteBytes(path, bytes.Get()));
+        EXPECT_TRUE(WriteBytes(path, bytes.Bytes()));
         return path;
     }
 
@@ -220,7 +198,7 @@ TEST_F(HiscoreTableTest, CursorTurnsCharactersOutsideTheAlphabetIntoA)
     // A table loaded while a name is typed keeps the edited row; its stored
     // name may be short and hold any byte.
     std::string const path = m_Dir / "song.ogg.scr";
-    WriteBytes(path, Bytes().Int(1).Entry(70, "ab#").Get());
+    WriteBytes(path, Bytes().I32(1).I32(70).String("ab#").Bytes());
     ASSERT_TRUE(m_Table->AddScore(10));
     ASSERT_TRUE(m_Table->Load(path));
     EXPECT_EQ(m_Table->GetEditRow(), 0);
@@ -252,16 +230,23 @@ TEST_F(HiscoreTableTest, SavedFileHoldsTheScoredEntriesByteForByte)
     // A missing file gives the default table, which is saved as the version alone.
     EXPECT_FALSE(m_Table->Load(path));
     EXPECT_TRUE(m_Table->Save());
-    EXPECT_EQ(ReadBytes(path), Bytes().Int(1).Get());
+    EXPECT_EQ(ReadBytes(path), Bytes().I32(1).Bytes());
 
     // 1 enters the empty table at the top and is stored with its 20 spaces.
     ASSERT_TRUE(m_Table->AddScore(1));
     EXPECT_TRUE(m_Table->Save());
-    EXPECT_EQ(ReadBytes(path), Bytes().Int(1).Entry(1, Spaces).Get());
+    EXPECT_EQ(ReadBytes(path), Bytes().I32(1).I32(1).String(Spaces).Bytes());
 
     // Stored names keep their length; the typed one its trailing spaces.
-    WriteBytes(
-        path, Bytes().Int(1).Entry(0x12345678, "Zed").Entry(700, "MAXIMUM LENGTH NAME!").Entry(5, "x").Get());
+    WriteBytes(path, Bytes()
+                         .I32(1)
+                         .I32(0x12345678)
+                         .String("Zed")
+                         .I32(700)
+                         .String("MAXIMUM LENGTH NAME!")
+                         .I32(5)
+                         .String("x")
+                         .Bytes());
     ASSERT_TRUE(m_Table->Load(path));
     ASSERT_TRUE(m_Table->AddScore(600));
     EXPECT_EQ(m_Table->GetEditRow(), 2);
@@ -311,82 +296,94 @@ TEST_F(HiscoreTableTest, ShortDamagedOrForeignFilesGiveWhatCameBeforeTheDamage)
         std::vector<int> m_Scores; // the scores read, in stored order
     };
     Bytes two;
-    two.Int(1).Entry(900, twenty).Entry(800, twenty);
+    two.I32(1).I32(900).String(twenty).I32(800).String(twenty);
     auto plus = [&two](Bytes const& tail)
     {
-        std::vector<unsigned char> bytes = two.Get();
-        bytes.insert(bytes.end(), tail.Get().begin(), tail.Get().end());
+        std::vector<unsigned char> bytes = two.Bytes();
+        bytes.insert(bytes.end(), tail.Bytes().begin(), tail.Bytes().end());
         return bytes;
     };
     Bytes eleven;
-    eleven.Int(1);
+    eleven.I32(1);
     for (int i = 11; i >= 1; --i)
-        eleven.Entry(i * 10, "E");
+        eleven.I32(i * 10).String("E");
     std::vector<Case> const cases = {
         {"empty", {}, false, "[W] " + q + " failed to read version.", {}},
         {"short version", {1, 0, 0}, false, "[W] " + q + " failed to read version.", {}},
         {"version 2",
-         Bytes().Int(2).Entry(900, twenty).Get(),
+         Bytes().I32(2).I32(900).String(twenty).Bytes(),
          false,
          "[W] " + q + " failed to read version.",
          {}},
-        {"version 2^31-1", Bytes().Int(0x7FFFFFFF).Get(), false, "[W] " + q + " failed to read version.", {}},
-        {"version 1 alone", Bytes().Int(1).Get(), true, "[D] " + q + " 0 hiscore entries.", {}},
-        {"version 0", Bytes().Int(0).Entry(5, "old").Get(), true, "[D] " + q + " 1 hiscore entries.", {5}},
-        {"version -1", Bytes().Int(-1).Entry(5, "x").Get(), true, "[D] " + q + " 1 hiscore entries.", {5}},
-        {"two entries", two.Get(), true, "[D] " + q + " 2 hiscore entries.", {900, 800}},
+        {"version 2^31-1",
+         Bytes().I32(0x7FFFFFFF).Bytes(),
+         false,
+         "[W] " + q + " failed to read version.",
+         {}},
+        {"version 1 alone", Bytes().I32(1).Bytes(), true, "[D] " + q + " 0 hiscore entries.", {}},
+        {"version 0",
+         Bytes().I32(0).I32(5).String("old").Bytes(),
+         true,
+         "[D] " + q + " 1 hiscore entries.",
+         {5}},
+        {"version -1",
+         Bytes().I32(-1).I32(5).String("x").Bytes(),
+         true,
+         "[D] " + q + " 1 hiscore entries.",
+         {5}},
+        {"two entries", two.Bytes(), true, "[D] " + q + " 2 hiscore entries.", {900, 800}},
         {"cut in a score",
-         plus(Bytes().Text("\x01\x02")),
+         plus(Bytes().Raw("\x01\x02", 2)),
          true,
          "[D] " + q + " 2 hiscore entries.",
          {900, 800}},
         {"cut in a length",
-         plus(Bytes().Int(700).Text("\x14")),
+         plus(Bytes().I32(700).Raw("\x14", 1)),
          true,
          "[D] " + q + " 2 hiscore entries.",
          {900, 800}},
         {"cut in a name",
-         plus(Bytes().Int(700).Int(20).Text("ABCDEFGHIJ")),
+         plus(Bytes().I32(700).I32(20).Raw("ABCDEFGHIJ", 10)),
          true,
          "[D] " + q + " 2 hiscore entries.",
          {900, 800}},
         {"length 0",
-         plus(Bytes().Int(700).Int(0).Entry(600, "Y")),
+         plus(Bytes().I32(700).I32(0).I32(600).String("Y")),
          true,
          "[D] " + q + " 2 hiscore entries.",
          {900, 800}},
         {"negative length",
-         plus(Bytes().Int(700).Int(-20).Text(twenty)),
+         plus(Bytes().I32(700).I32(-20).Raw(twenty.data(), twenty.size())),
          true,
          "[D] " + q + " 2 hiscore entries.",
          {900, 800}},
         {"huge length",
-         plus(Bytes().Int(700).Int(0x7FFFFFFF).Text(twenty)),
+         plus(Bytes().I32(700).I32(0x7FFFFFFF).Raw(twenty.data(), twenty.size())),
          true,
          "[D] " + q + " 2 hiscore entries.",
          {900, 800}},
         {"length beyond the file",
-         plus(Bytes().Int(700).Int(30).Text(twenty)),
+         plus(Bytes().I32(700).I32(30).Raw(twenty.data(), twenty.size())),
          true,
          "[D] " + q + " 2 hiscore entries.",
          {900, 800}},
         {"longest name",
-         plus(Bytes().Entry(700, longest)),
+         plus(Bytes().I32(700).String(longest)),
          true,
          "[D] " + q + " 3 hiscore entries.",
          {900, 800, 700}},
         {"name above the bound",
-         plus(Bytes().Entry(700, longest + "L").Entry(600, "Y")),
+         plus(Bytes().I32(700).String(longest + "L").I32(600).String("Y")),
          true,
          "[D] " + q + " 2 hiscore entries.",
          {900, 800}},
         {"eleven entries",
-         eleven.Get(),
+         eleven.Bytes(),
          true,
          "[D] " + q + " 10 hiscore entries.",
          {110, 100, 90, 80, 70, 60, 50, 40, 30, 20}},
         {"unsorted and odd scores",
-         Bytes().Int(1).Entry(5, "a").Entry(-3, "b").Entry(0, "c").Entry(9, "d").Get(),
+         Bytes().I32(1).I32(5).String("a").I32(-3).String("b").I32(0).String("c").I32(9).String("d").Bytes(),
          true,
          "[D] " + q + " 4 hiscore entries.",
          {5, -3, 0, 9}},
@@ -408,7 +405,7 @@ TEST_F(HiscoreTableTest, ShortDamagedOrForeignFilesGiveWhatCameBeforeTheDamage)
             EXPECT_EQ(m_Table->GetEntries()[k].m_Name, Underscores) << c.m_What << " row " << k;
     }
     // The names come through as stored.
-    ASSERT_TRUE(WriteBytes(path, plus(Bytes().Entry(700, longest))));
+    ASSERT_TRUE(WriteBytes(path, plus(Bytes().I32(700).String(longest))));
     ASSERT_TRUE(m_Table->Load(path));
     EXPECT_EQ(Names(*m_Table)[0], twenty);
     EXPECT_EQ(Names(*m_Table)[2], longest);
@@ -429,7 +426,7 @@ TEST_F(HiscoreTableTest, ShortDamagedOrForeignFilesGiveWhatCameBeforeTheDamage)
 TEST_F(HiscoreTableTest, RowsShowRankNameAndScore)
 {
     std::string const path = m_Dir / "song.ogg.scr";
-    WriteBytes(path, Bytes().Int(1).Entry(123456, "Zed").Entry(123, "ACE").Get());
+    WriteBytes(path, Bytes().I32(1).I32(123456).String("Zed").I32(123).String("ACE").Bytes());
     ASSERT_TRUE(m_Table->Load(path));
     m_Table->Refresh();
     std::vector<Line> lines = ReadLines(*m_Table);
@@ -516,7 +513,7 @@ protected:
     void SetUp() override
     {
         HiscoreTableTest::SetUp();
-        m_Old = Bytes().Int(1).Entry(900, "OLD ONE").Entry(800, "OLD TWO").Get();
+        m_Old = Bytes().I32(1).I32(900).String("OLD ONE").I32(800).String("OLD TWO").Bytes();
     }
 
     // Writes the old table into `folder` and loads it with a new top score.

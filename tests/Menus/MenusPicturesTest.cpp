@@ -9,6 +9,7 @@
 #include "Menus/Help.h"
 #include "Menus/HiscoreTable.h"
 #include "Velmora/Scene/ShaderHelpers.h"
+#include "tests/Import/ByteWriter.h"
 #include "tests/Support/ChildProgram.h"
 #include "tests/Support/GameScene.h"
 
@@ -90,20 +91,11 @@ TEST(MenusPictures, HiscoreTableDuringNameEntry)
 {
     TempDir dir("velmora-hiscore");
     std::string const path = dir / "song.ogg.scr";
-    std::string stored = {1, 0, 0, 0};
-    int const scores[] = {9120, 7340, 5005, 2210, 870};
-    char const* const names[] = {"COMET               ", "VEGA", "ION DRIVE", "PULSAR 9", "NEBULA"};
-    for (int i = 0; i < 5; ++i)
-    {
-        std::string const name = names[i];
-        for (int value : {scores[i], static_cast<int>(name.size())})
-        {
-            for (int shift = 0; shift < 32; shift += 8)
-                stored += static_cast<char>((value >> shift) & 0xFF);
-        }
-        stored += name;
-    }
-    ASSERT_TRUE(WriteText(path, stored));
+    TestFiles::ByteWriter stored;
+    stored.I32(1);
+    stored.I32(9120).String("COMET               ").I32(7340).String("VEGA").I32(5005).String("ION DRIVE");
+    stored.I32(2210).String("PULSAR 9").I32(870).String("NEBULA");
+    ASSERT_TRUE(WriteBytes(path, stored.Bytes()));
 
     GameScene scene;
     ASSERT_TRUE(scene.IsStarted());
