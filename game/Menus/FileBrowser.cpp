@@ -143,7 +143,9 @@ void FileBrowser::RefreshList()
     }
 
     int const count = static_cast<int>(m_Entries.size());
-    if (count >= 2)
+    // Every move of the selection lays the list out again; a list that is
+    // already in order (the order is total) is not sorted again.
+    if (count >= 2 && !std::is_sorted(m_Entries.begin(), m_Entries.end(), IsListedBefore))
         std::sort(m_Entries.begin(), m_Entries.end(), IsListedBefore);
 
     if (count < 1)
