@@ -93,22 +93,39 @@ bool HiscoreTable::Load(std::string const& path)
     struct stat status;
     long long left = ::fstat(::fileno(file), &status) == 0 ? static_cast<long long>(status.st_size) - 4 : 0;
     int count = 0;
+    bool damaged = false;
     for (; count < NumEntries; ++count)
     {
+        // The stored entries end where the file ends.
+        int const next = std::fgetc(file);
+        if (next == EOF)
+            break;
+        std::ungetc(next, file);
         I32 score = 0;
         I32 length = 0;
-        if (!ReadI32(file, score) || !ReadI32(file, length))
+        damaged = !ReadI32(file, score) || !ReadI32(file, length);
+        if (damaged)
             break;
         left -= 8;
-        if (length <= 0 || length > MaxStoredNameLength || length > left)
+        damaged = length <= 0 || length > MaxStoredNameLength || length > left;
+        if (damaged)
             break;
         std::string name(static_cast<std::size_t>(length), '\0');
-        if (std::fread(&name[0], 1, name.size(), file) != name.size())
+        damaged = std::fread(&name[0], 1, name.size(), file) != name.size();
+        if (damaged)
             break;
         left -= length;
         m_Entries[static_cast<std::size_t>(count)] = Entry{name, score};
     }
     std::fclose(file);
+    if (damaged)
+        Logger::Instance()
+            ->p("[W] ")
+            .p(Quoted(path))
+            .p(" is damaged after ")
+            .p(count)
+            .p(" hiscore entries.")
+            .pLF();
     Logger::Instance()->p("[D] ").p(Quoted(path)).p(" ").p(count).p(" hiscore entries.").pLF();
     return true;
 }

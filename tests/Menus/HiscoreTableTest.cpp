@@ -291,8 +291,8 @@ TEST_F(HiscoreTableTest, ShortDamagedOrForeignFilesGiveWhatCameBeforeTheDamage)
     {
         char const* m_What;
         std::vector<unsigned char> m_Bytes;
-        bool m_Result;
-        std::string m_Line;
+        bool m_Result;             // false: a foreign file, the default table
+        bool m_Damaged;            // the reading stopped inside an entry
         std::vector<int> m_Scores; // the scores read, in stored order
     };
     Bytes two;
@@ -307,85 +307,38 @@ TEST_F(HiscoreTableTest, ShortDamagedOrForeignFilesGiveWhatCameBeforeTheDamage)
     eleven.I32(1);
     for (int i = 11; i >= 1; --i)
         eleven.I32(i * 10).String("E");
+    Bytes const twentyBytes = Bytes().Raw(twenty.data(), twenty.size());
     std::vector<Case> const cases = {
-        {"empty", {}, false, "[W] " + q + " failed to read version.", {}},
-        {"short version", {1, 0, 0}, false, "[W] " + q + " failed to read version.", {}},
-        {"version 2",
-         Bytes().I32(2).I32(900).String(twenty).Bytes(),
-         false,
-         "[W] " + q + " failed to read version.",
-         {}},
-        {"version 2^31-1",
-         Bytes().I32(0x7FFFFFFF).Bytes(),
-         false,
-         "[W] " + q + " failed to read version.",
-         {}},
-        {"version 1 alone", Bytes().I32(1).Bytes(), true, "[D] " + q + " 0 hiscore entries.", {}},
-        {"version 0",
-         Bytes().I32(0).I32(5).String("old").Bytes(),
-         true,
-         "[D] " + q + " 1 hiscore entries.",
-         {5}},
-        {"version -1",
-         Bytes().I32(-1).I32(5).String("x").Bytes(),
-         true,
-         "[D] " + q + " 1 hiscore entries.",
-         {5}},
-        {"two entries", two.Bytes(), true, "[D] " + q + " 2 hiscore entries.", {900, 800}},
-        {"cut in a score",
-         plus(Bytes().Raw("\x01\x02", 2)),
-         true,
-         "[D] " + q + " 2 hiscore entries.",
-         {900, 800}},
-        {"cut in a length",
-         plus(Bytes().I32(700).Raw("\x14", 1)),
-         true,
-         "[D] " + q + " 2 hiscore entries.",
-         {900, 800}},
-        {"cut in a name",
-         plus(Bytes().I32(700).I32(20).Raw("ABCDEFGHIJ", 10)),
-         true,
-         "[D] " + q + " 2 hiscore entries.",
-         {900, 800}},
-        {"length 0",
-         plus(Bytes().I32(700).I32(0).I32(600).String("Y")),
-         true,
-         "[D] " + q + " 2 hiscore entries.",
-         {900, 800}},
-        {"negative length",
-         plus(Bytes().I32(700).I32(-20).Raw(twenty.data(), twenty.size())),
-         true,
-         "[D] " + q + " 2 hiscore entries.",
-         {900, 800}},
-        {"huge length",
-         plus(Bytes().I32(700).I32(0x7FFFFFFF).Raw(twenty.data(), twenty.size())),
-         true,
-         "[D] " + q + " 2 hiscore entries.",
-         {900, 800}},
+        {"empty", {}, false, false, {}},
+        {"short version", {1, 0, 0}, false, false, {}},
+        {"version 2", Bytes().I32(2).I32(900).String(twenty).Bytes(), false, false, {}},
+        {"version 2^31-1", Bytes().I32(0x7FFFFFFF).Bytes(), false, false, {}},
+        {"version 1 alone", Bytes().I32(1).Bytes(), true, false, {}},
+        {"version 0", Bytes().I32(0).I32(5).String("old").Bytes(), true, false, {5}},
+        {"version -1", Bytes().I32(-1).I32(5).String("x").Bytes(), true, false, {5}},
+        {"two entries", two.Bytes(), true, false, {900, 800}},
+        {"cut in a score", plus(Bytes().Raw("\x01\x02", 2)), true, true, {900, 800}},
+        {"cut in a length", plus(Bytes().I32(700).Raw("\x14", 1)), true, true, {900, 800}},
+        {"cut in a name", plus(Bytes().I32(700).I32(20).Raw("ABCDEFGHIJ", 10)), true, true, {900, 800}},
+        {"length 0", plus(Bytes().I32(700).I32(0).I32(600).String("Y")), true, true, {900, 800}},
+        {"negative length", plus(Bytes().I32(700).I32(-20).Append(twentyBytes)), true, true, {900, 800}},
+        {"huge length", plus(Bytes().I32(700).I32(0x7FFFFFFF).Append(twentyBytes)), true, true, {900, 800}},
         {"length beyond the file",
-         plus(Bytes().I32(700).I32(30).Raw(twenty.data(), twenty.size())),
+         plus(Bytes().I32(700).I32(30).Append(twentyBytes)),
          true,
-         "[D] " + q + " 2 hiscore entries.",
+         true,
          {900, 800}},
-        {"longest name",
-         plus(Bytes().I32(700).String(longest)),
-         true,
-         "[D] " + q + " 3 hiscore entries.",
-         {900, 800, 700}},
+        {"longest name", plus(Bytes().I32(700).String(longest)), true, false, {900, 800, 700}},
         {"name above the bound",
          plus(Bytes().I32(700).String(longest + "L").I32(600).String("Y")),
          true,
-         "[D] " + q + " 2 hiscore entries.",
-         {900, 800}},
-        {"eleven entries",
-         eleven.Bytes(),
          true,
-         "[D] " + q + " 10 hiscore entries.",
-         {110, 100, 90, 80, 70, 60, 50, 40, 30, 20}},
+         {900, 800}},
+        {"eleven entries", eleven.Bytes(), true, false, {110, 100, 90, 80, 70, 60, 50, 40, 30, 20}},
         {"unsorted and odd scores",
          Bytes().I32(1).I32(5).String("a").I32(-3).String("b").I32(0).String("c").I32(9).String("d").Bytes(),
          true,
-         "[D] " + q + " 4 hiscore entries.",
+         false,
          {5, -3, 0, 9}},
     };
     for (Case const& c : cases)
@@ -395,7 +348,13 @@ TEST_F(HiscoreTableTest, ShortDamagedOrForeignFilesGiveWhatCameBeforeTheDamage)
         m_Table->AddScore(12345);
         LogCapture log;
         EXPECT_EQ(m_Table->Load(path), c.m_Result) << c.m_What;
-        EXPECT_TRUE(log.HasLine(c.m_Line)) << c.m_What << "\n" << log.Text();
+        std::string const count = std::to_string(c.m_Scores.size());
+        std::string const line = c.m_Result ? "[D] " + q + " " + count + " hiscore entries."
+                                            : "[W] " + q + " failed to read version.";
+        EXPECT_TRUE(log.HasLine(line)) << c.m_What << "\n" << log.Text();
+        EXPECT_EQ(log.HasLine("[W] " + q + " is damaged after " + count + " hiscore entries."), c.m_Damaged)
+            << c.m_What << "\n"
+            << log.Text();
         EXPECT_EQ(m_Table->GetFilePath(), path);
         std::vector<int> scores = c.m_Scores;
         scores.resize(10, 0);
