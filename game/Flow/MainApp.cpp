@@ -110,7 +110,8 @@ void MainApp::ProcessFrame()
     if (!volumePressed && IsPressed(Input::ButtonL))
         m_ShowFps = !m_ShowFps;
     // The volume read-out stays while its button is held.
-    if (IsReleased(Input::ButtonL) || IsReleased(Input::ButtonVolumeUp) || IsReleased(Input::ButtonVolumeDown))
+    if (IsReleased(Input::ButtonL) || IsReleased(Input::ButtonVolumeUp) ||
+        IsReleased(Input::ButtonVolumeDown))
         SetInfoText("");
     if (m_State != StateSplash && IsPressed(Input::ButtonR) && m_Help)
         m_Help->m_Enabled = m_Help->m_Enabled ? 0 : 1;

@@ -146,7 +146,10 @@ private:
                                         Velmora::Vector3T<Velmora::Fixed> const& position);
 
     // Held: down in this frame and in the previous one (a new press is not held yet).
-    bool IsStillHeld(Velmora::U32 mask) const { return (m_Buttons & mask) != 0 && (m_PrevButtons & mask) != 0; }
+    bool IsStillHeld(Velmora::U32 mask) const
+    {
+        return (m_Buttons & mask) != 0 && (m_PrevButtons & mask) != 0;
+    }
 
     // State machine.
     int m_PrevState;

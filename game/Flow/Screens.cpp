@@ -27,8 +27,8 @@ Vector3T<Fixed> At(int x, int y)
 }
 } // namespace
 
-ImageGeometry* MainApp::AddGuiImage(Group* parent, Vector4T<Fixed> const& part, Vector2T<Fixed> const& dimension,
-                                    Vector3T<Fixed> const& position)
+ImageGeometry* MainApp::AddGuiImage(Group* parent, Vector4T<Fixed> const& part,
+                                    Vector2T<Fixed> const& dimension, Vector3T<Fixed> const& position)
 {
     ImageGeometry* image = ImageGeometry::Create();
     image->SetShader(m_GuiShader);
@@ -45,7 +45,8 @@ bool MainApp::BuildTitleScreen()
     Group* background = m_Interface->m_BackgroundGroup;
     if (!m_Background)
     {
-        Ptr<Shader> pattern = CreateTexturedShader("./Data/Sonavex/pattern01.png", false, Shader::BlendOpaque);
+        Ptr<Shader> pattern =
+            CreateTexturedShader("./Data/Sonavex/pattern01.png", false, Shader::BlendOpaque);
         if (pattern)
         {
             pattern->SetLayer(0);

@@ -32,9 +32,18 @@ struct VolumeCase
 TEST(Controls, TheVolumeKeysClimbAndDescendTheLadder)
 {
     VolumeCase const cases[] = {
-        {8, VolumeUp, 10},   {10, VolumeUp, 15},   {15, VolumeUp, 20},   {0, VolumeUp, 2},
-        {98, VolumeUp, 100}, {15, VolumeDown, 10}, {10, VolumeDown, 8},  {1, VolumeDown, 0},
-        {0, VolumeDown, 0},  {20, VolumeDown, 15}, {8, VolumeUp | VolumeDown, 8}, {15, VolumeUp | VolumeDown, 15},
+        {8, VolumeUp, 10},
+        {10, VolumeUp, 15},
+        {15, VolumeUp, 20},
+        {0, VolumeUp, 2},
+        {98, VolumeUp, 100},
+        {15, VolumeDown, 10},
+        {10, VolumeDown, 8},
+        {1, VolumeDown, 0},
+        {0, VolumeDown, 0},
+        {20, VolumeDown, 15},
+        {8, VolumeUp | VolumeDown, 8},
+        {15, VolumeUp | VolumeDown, 15},
     };
     GameSession game;
     ASSERT_TRUE(game.Start());
@@ -60,13 +69,14 @@ TEST(Controls, TheFrameRateReadOutAveragesThirtyFrames)
     ASSERT_TRUE(game.ReachMenu());
     game.Frame(FpsKey);
     EXPECT_TRUE(game.Game().IsShowingFps());
-    // The virtual clock gives every frame 1/60 s: once the ring is full of
-    // such frames the average is 60.
+    // The virtual clock gives every frame 1/60 s, measured as 1092 or 1093
+    // units of 1/65536 s; 1/1093 s is 59.96 frames per second, which each
+    // sample truncates, so thirty such frames average to 59.
     game.Frames(40, FpsKey);
-    EXPECT_EQ(InfoText(game), "FPS: 60");
+    EXPECT_EQ(InfoText(game), "FPS: 59");
     game.Frame(0);
     // Letting go blanks the text, but the read-out is on: it comes back at once.
-    EXPECT_EQ(InfoText(game), "FPS: 60");
+    EXPECT_EQ(InfoText(game), "FPS: 59");
     // A volume key in the same frame as the toggle key keeps the read-out on.
     game.Frame(FpsKey | VolumeUp);
     EXPECT_TRUE(game.Game().IsShowingFps());

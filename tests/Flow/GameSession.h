@@ -67,20 +67,22 @@ class GameSession
 {
 public:
     GameSession()
-        : m_Dir("sonavex-game"), m_Window("VELMORA_WINDOW", "0"), m_Clock("VELMORA_VIRTUAL_CLOCK", "1"),
-          m_Replay("VELMORA_REPLAY", nullptr), m_Record("VELMORA_RECORD", nullptr),
-          m_Trace("VELMORA_GL_TRACE", nullptr), m_Audio("SDL_AUDIODRIVER", "dummy"),
-          m_Capture("VELMORA_CAPTURE", nullptr), m_Frames("VELMORA_CAPTURE_FRAMES", nullptr)
+        : m_RunFolder(fs::current_path().string()), m_Dir("sonavex-game"), m_Window("VELMORA_WINDOW", "0"),
+          m_Clock("VELMORA_VIRTUAL_CLOCK", "1"), m_Replay("VELMORA_REPLAY", nullptr),
+          m_Record("VELMORA_RECORD", nullptr), m_Trace("VELMORA_GL_TRACE", nullptr),
+          m_Audio("SDL_AUDIODRIVER", "dummy"), m_Capture("VELMORA_CAPTURE", nullptr),
+          m_Frames("VELMORA_CAPTURE_FRAMES", nullptr)
     {
-        std::string const run = fs::current_path().string();
-        fs::create_symlink(run + "/Data", m_Dir.File("Data"));
-        fs::create_symlink(run + "/libopengles_lite.so", m_Dir.File("libopengles_lite.so"));
+        fs::create_symlink(m_RunFolder + "/Data", m_Dir.File("Data"));
+        fs::create_symlink(m_RunFolder + "/libopengles_lite.so", m_Dir.File("libopengles_lite.so"));
         fs::create_directory(m_Dir.File("Music"));
     }
     ~GameSession() { Stop(); }
     GameSession(GameSession const&) = delete;
     GameSession& operator=(GameSession const&) = delete;
 
+    // The build's run folder, where the programs are (the tests start there).
+    std::string const& RunFolder() const { return m_RunFolder; }
     // The game's folder and the paths the game itself uses for its files.
     std::string Folder() const { return m_Dir.Path(); }
     std::string File(std::string const& name) const { return m_Dir.File(name); }
@@ -92,7 +94,10 @@ public:
     }
 
     // Saves every presented frame in `folder` from now on (set before Start).
-    void CaptureInto(std::string const& folder) { m_CaptureSetting.reset(new TestSupport::EnvSetting("VELMORA_CAPTURE", folder.c_str())); }
+    void CaptureInto(std::string const& folder)
+    {
+        m_CaptureSetting.reset(new TestSupport::EnvSetting("VELMORA_CAPTURE", folder.c_str()));
+    }
 
     // Starts the game in its folder with the given command line (the program
     // name first); false when its Init failed.
@@ -148,6 +153,8 @@ public:
     // `limit` frames without it).
     bool RunUntil(int state, int limit = 20000)
     {
+        if (!m_Game)
+            return false;
         for (int i = 0; i < limit; ++i)
         {
             if (m_Game->GetState() == state && m_Game->GetNextState() == state)
@@ -190,6 +197,7 @@ public:
     }
 
 private:
+    std::string m_RunFolder;
     TestSupport::TempDir m_Dir;
     TestSupport::EnvSetting m_Window;
     TestSupport::EnvSetting m_Clock;

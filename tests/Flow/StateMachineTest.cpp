@@ -28,8 +28,10 @@ U32 const B = Input::ButtonB;
 U32 const X = Input::ButtonX;
 
 // The analysis as the analyser tool writes it, for comparison.
-std::vector<unsigned char> AnalyseWithTheTool(std::string const& song, TestSupport::TempDir& scratch)
+std::vector<unsigned char> AnalyseWithTheTool(GameSession const& game, std::string const& song,
+                                              TestSupport::TempDir& scratch)
 {
+    TestSupport::WorkingDir run(game.RunFolder());
     std::string const copy = scratch.File("copy.ogg");
     std::filesystem::copy_file(song, copy);
     std::string const log = scratch.File("analyze.log");
@@ -101,7 +103,7 @@ TEST(StateMachine, ASongsRoadWritesTheTrackAndTheHiscoreTable)
 
     TestSupport::TempDir scratch;
     EXPECT_EQ(TestSupport::ReadBytes(game.Music("road.ogg.trk")),
-              AnalyseWithTheTool(game.Music("road.ogg"), scratch));
+              AnalyseWithTheTool(game, game.Music("road.ogg"), scratch));
 
     // Steer a little so that the ship meets the obstacles of every lane.
     for (int i = 0; i < 3; ++i)
@@ -126,8 +128,8 @@ TEST(StateMachine, ASongsRoadWritesTheTrackAndTheHiscoreTable)
     game.Press(Up);
     game.Press(Menu);
     ASSERT_TRUE(game.RunUntil(MainApp::StateMenu, 5));
-    EXPECT_EQ(game.EnteredStates(), (Names{"Init", "Splash", "Menu", "SelSong", "Convert", "PlayPrepare", "Play",
-                                           "Hiscore", "Menu"}));
+    EXPECT_EQ(game.EnteredStates(), (Names{"Init", "Splash", "Menu", "SelSong", "Convert", "PlayPrepare",
+                                           "Play", "Hiscore", "Menu"}));
     EXPECT_EQ(game.Game().GetHiscores(), nullptr);
 
     std::vector<unsigned char> expected = {1, 0, 0, 0};

@@ -11,7 +11,10 @@ void MainApp::EnterInit()
 {
     m_Interface = Interface::Create();
     if (!m_Interface->Build(m_SceneRoot, m_Light))
-        Logger::Instance()->p("[E] ").p("MainApp/InitState: the fonts could not be loaded; texts stay empty.").pLF();
+        Logger::Instance()
+            ->p("[E] ")
+            .p("MainApp/InitState: the fonts could not be loaded; texts stay empty.")
+            .pLF();
     m_InfoText = m_Interface->m_InfoText;
 
     m_Help = Help::Create();

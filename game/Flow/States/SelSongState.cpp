@@ -25,7 +25,10 @@ void MainApp::EnterSelSong()
     }
     if (!BuildSongSelectScreen())
     {
-        Logger::Instance()->p("[E] ").p("MainApp/InitState: the song selection screen could not be built.").pLF();
+        Logger::Instance()
+            ->p("[E] ")
+            .p("MainApp/InitState: the song selection screen could not be built.")
+            .pLF();
         Request(StateMenu);
     }
 }
