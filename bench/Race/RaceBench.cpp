@@ -201,7 +201,7 @@ struct RaceBench
         ++m_Frame;
         ++m_Frames;
         Fixed const previous = m_Time;
-        m_Time = Fixed(static_cast<float>(static_cast<double>(Ticks()) * System::TicksToSeconds));
+        m_Time = Fixed::FromRaw(static_cast<I32>(static_cast<U64>(Ticks()) * 65536u / 1000000u));
         U32 const buttons = m_Frame % 20 == 0 ? pattern[(m_Frame / 20) % 8] : 0;
         bool const over = m_Race->Step(buttons, m_PrevButtons, m_Time - previous, Ticks());
         m_PrevButtons = buttons;
