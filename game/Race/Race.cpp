@@ -56,11 +56,13 @@ V3 At(int x, int y)
     return V3(Fixed(x), Fixed(y), Fixed(0));
 }
 
-// Seconds of the timer since `start`, as the frame clock reads them.
+// Seconds of the timer since `start`, as the frame clock reads them: the
+// microseconds scaled to 16.16 in integers, truncated, so that the song clock
+// advances exactly as the frames' delta times add up.
 Fixed SecondsSince(U32 ticks, U32 start)
 {
-    U32 const elapsed = ticks - start;
-    return Fixed(static_cast<float>(static_cast<double>(elapsed) * System::TicksToSeconds));
+    U64 const elapsed = ticks - start;
+    return Fixed::FromRaw(static_cast<I32>(elapsed * 65536u / 1000000u));
 }
 
 Fixed TowardsZero(Fixed value, Fixed step)

@@ -96,7 +96,7 @@ public:
     int GetCapsulesCollected() const { return m_CapsulesCollected; }
     int GetMinesHit() const { return m_MinesHit; }
 
-    // For setting up a situation (tests, a resumed race): the HUD is not redrawn.
+    // For setting up a situation in a test; the read-outs follow at the next pickup.
     void SetScore(int score) { m_Score = score; }
     void SetEnergy(int energy) { m_Energy = energy; }
     void SetStreak(int streak) { m_Streak = streak; }

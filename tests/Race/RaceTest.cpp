@@ -652,3 +652,22 @@ INSTANTIATE_TEST_SUITE_P(
         EnterFailure{
             "no ship scene", "glider01.vsd", false, {"[E] Player::Init: the ship could not be loaded."}}),
     [](::testing::TestParamInfo<EnterFailure> const& param) { return "Case" + std::to_string(param.index); });
+
+TEST_F(RaceTestCase, WithoutTheStarAndFadeImagesTheRaceStillRuns)
+{
+    DataFolder data({"stars01.png", "pixel.png"});
+    TestSupport::WorkingDir inData(data.Path());
+    RaceRun run;
+    ASSERT_TRUE(run.Enter(m_Song));
+    Race& race = run.GetRace();
+    EXPECT_EQ(race.GetStarfield()->GetShader(), nullptr);
+    EXPECT_EQ(race.GetFade()->GetShader(), nullptr);
+    race.SetStreak(race.GetPerfectPicks() - 1);
+    race.ApplyPickup(FirstObstacle(*race.GetTrack()->GetLanes(), true));
+    EXPECT_EQ(race.GetPerfectEffect()->m_Enabled, 1);
+    for (int i = 0; i < 30; ++i)
+        run.Frame(i == 10 ? Menu : 0);
+    EXPECT_TRUE(race.IsFinished());
+    EXPECT_EQ(race.GetFade()->m_Enabled, 1);
+    race.Leave();
+}

@@ -203,7 +203,7 @@ private:
 
 // The timer as the virtual clock moves it, exactly 1/60 s per frame (60 frames
 // are 1,000,000 ticks), and the frame clock read from it as the application
-// reads it.
+// reads it (microseconds to 16.16 seconds in integers, truncated).
 class FrameClock
 {
 public:
@@ -213,23 +213,27 @@ public:
     {
         ++m_Frame;
         Fixed const previous = m_Time;
-        m_Time = Fixed(
-            static_cast<float>(static_cast<double>(GetTicks() - m_Start) * Velmora::System::TicksToSeconds));
+        m_Time = Read();
         m_Delta = m_Time - previous;
     }
     // Jumps by whole frames without stepping anything.
     void Skip(long frames)
     {
         m_Frame += frames;
-        m_Time = Fixed(
-            static_cast<float>(static_cast<double>(GetTicks() - m_Start) * Velmora::System::TicksToSeconds));
+        m_Time = Read();
     }
 
     U32 GetTicks() const { return m_Start + static_cast<U32>(m_Frame * 1000000LL / 60); }
-    long GetFrame() const { return m_Frame; }
+    long GetFrame() const { return static_cast<long>(m_Frame); }
     Fixed GetDelta() const { return m_Delta; }
 
 private:
+    Fixed Read() const
+    {
+        Velmora::U64 const ticks = GetTicks() - m_Start;
+        return Fixed::FromRaw(static_cast<Velmora::I32>(ticks * 65536u / 1000000u));
+    }
+
     U32 m_Start;
     long long m_Frame = 0;
     Fixed m_Time;

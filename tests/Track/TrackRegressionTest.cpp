@@ -17,9 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../Analysis/AnalysisTestSupport.h"
 #include "Analysis/GenerateTrk.h"
 #include "Analysis/TrackFile.h"
-#include "../Analysis/AnalysisTestSupport.h"
 #include "SongSynth.h"
 #include "SongTrack.h"
 #include "TrackTestSupport.h"
