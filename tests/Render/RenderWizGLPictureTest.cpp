@@ -28,6 +28,7 @@
 
 using namespace Velmora;
 using namespace RenderTestSupport;
+using namespace TestSupport;
 
 namespace
 {
