@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Autopilot.h"
 #include "Flow/MainApp.h"
 #include "SongSynth.h"
 #include "Velmora/App/Input.h"
@@ -40,10 +41,14 @@ class TestGame : public MainApp
 {
 public:
     Velmora::Ptr<TestButtons> m_Buttons = Velmora::NewObject<TestButtons>();
+    // The platform's own input instead (VELMORA_REPLAY, VELMORA_RECORD).
+    bool m_PlatformInput = false;
 
 protected:
     Velmora::Ptr<Velmora::Input> CreateInput() override
     {
+        if (m_PlatformInput)
+            return MainApp::CreateInput();
         Velmora::Ptr<Velmora::HostInput> input = Velmora::HostInput::Create();
         input->SetButtonSource(m_Buttons);
         return input;
@@ -99,6 +104,13 @@ public:
         m_CaptureSetting.reset(new TestSupport::EnvSetting("VELMORA_CAPTURE", folder.c_str()));
     }
 
+    // The buttons come from a replay script instead of the test (set before Start).
+    void ReplayScript(std::string const& path)
+    {
+        m_ReplaySetting.reset(new TestSupport::EnvSetting("VELMORA_REPLAY", path.c_str()));
+        m_PlatformInput = true;
+    }
+
     // Starts the game in its folder with the given command line (the program
     // name first); false when its Init failed.
     bool Start(std::vector<std::string> const& args = {"sonavex"})
@@ -113,11 +125,13 @@ public:
             argv.push_back(&a[0]);
         argv.push_back(nullptr);
         m_Game = Velmora::NewObject<TestGame>();
+        m_Game->m_PlatformInput = m_PlatformInput;
         m_Initialised = m_Game->Init(static_cast<int>(m_Args.size()), argv.data());
         return m_Initialised;
     }
 
-    // One pass of the main loop with `buttons` held. False (and nothing run
+    // One pass of the main loop with `buttons` held (ignored while a replay
+    // script gives the buttons). False (and nothing run
     // past the exit test) once the game asks to end.
     bool Frame(U32 buttons = 0)
     {
@@ -164,6 +178,18 @@ public:
         }
         return m_Game->GetState() == state;
     }
+    // Race frames steered by the autopilot until the race has ended.
+    bool RaceToTheEnd(int limit = 20000)
+    {
+        U32 buttons = 0;
+        for (int i = 0; i < limit && m_Game->GetState() == MainApp::StatePlay; ++i)
+        {
+            buttons = Autopilot::Buttons(*m_Game->GetRace(), buttons);
+            if (!Frame(buttons))
+                return false;
+        }
+        return m_Game->GetState() != MainApp::StatePlay;
+    }
     // From the start to the title menu, waiting for its first frame.
     bool ReachMenu() { return RunUntil(MainApp::StateMenu, 20); }
 
@@ -208,6 +234,8 @@ private:
     TestSupport::EnvSetting m_Capture;
     TestSupport::EnvSetting m_Frames;
     std::unique_ptr<TestSupport::EnvSetting> m_CaptureSetting;
+    std::unique_ptr<TestSupport::EnvSetting> m_ReplaySetting;
+    bool m_PlatformInput = false;
     std::unique_ptr<TestSupport::WorkingDir> m_Cd;
     std::unique_ptr<TestSupport::LogCapture> m_Log;
     std::vector<std::string> m_Args;

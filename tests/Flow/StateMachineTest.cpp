@@ -105,21 +105,11 @@ TEST(StateMachine, ASongsRoadWritesTheTrackAndTheHiscoreTable)
     EXPECT_EQ(TestSupport::ReadBytes(game.Music("road.ogg.trk")),
               AnalyseWithTheTool(game, game.Music("road.ogg"), scratch));
 
-    // Steer a little so that the ship meets the obstacles of every lane.
-    for (int i = 0; i < 3; ++i)
-    {
-        game.Frames(40);
-        game.Press(Left);
-        game.Frames(40);
-        game.Press(Right);
-        game.Press(Right);
-        game.Frames(40);
-        game.Press(Left);
-    }
+    ASSERT_TRUE(game.RaceToTheEnd());
     ASSERT_TRUE(game.RunUntil(MainApp::StateHiscore, 2000));
     EXPECT_TRUE(Enabled(game.Game().GetHiscoreGroup()));
     int const score = game.Game().GetScore();
-    ASSERT_GT(score, 0) << "the steering above should collect capsules";
+    ASSERT_GT(score, 0) << "the autopilot collects capsules";
 
     // "AB" typed into the new first row.
     game.Press(Up);

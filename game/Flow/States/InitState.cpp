@@ -19,12 +19,17 @@ void MainApp::EnterInit()
 
     m_Help = Help::Create();
     m_Help->SetParent(m_Interface->m_HelpGroup);
+    // The panel covers whatever screen is shown, its texts included, so board
+    // and lines have layers of their own above the screens.
     Ptr<Shader> board = CreateTexturedShader("./Data/Sonavex/pixel.png", false, Shader::BlendAlpha);
     if (board)
+    {
+        board->SetLayer(Interface::HelpBoardLayer);
         m_Help->SetBackgroundShader(board);
+    }
     else
         Logger::Instance()->p("[E] ").p("MainApp/InitState: the help panel has no board.").pLF();
-    m_Help->SetTextShader(m_Interface->m_SmallFontShader);
+    m_Help->SetTextShader(m_Interface->m_HelpTextShader);
     m_Help->m_Enabled = 0;
 
     m_MusicDir = "./Music/";
