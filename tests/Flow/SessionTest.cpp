@@ -282,7 +282,8 @@ TEST(Session, TheSameSessionTwiceGivesTheSameFramesLogAndTable)
         // addresses the image reader logs.
         for (std::size_t at; (at = outcome.m_Log.find(folder.Path())) != std::string::npos;)
             outcome.m_Log.replace(at, folder.Path().size(), "<session>");
-        outcome.m_Log = std::regex_replace(outcome.m_Log, std::regex("(addr|rowptr)=0x[0-9a-f]+"), "$1=<address>");
+        outcome.m_Log =
+            std::regex_replace(outcome.m_Log, std::regex("(addr|rowptr)=0x[0-9a-f]+"), "$1=<address>");
         for (auto const& s : stages)
         {
             char name[40];

@@ -50,7 +50,8 @@ TEST(GameWindowTest, ARaceStartedWithTheKeysAndTheGameQuitWithEscape)
     pid_t pid = 0;
     {
         TestSupport::WorkingDir cd(folder.Path());
-        pid = ChildProgram::Start("sonavex", {}, {{"VELMORA_WINDOW", "1"}, {"SDL_AUDIODRIVER", "dummy"}}, log);
+        pid =
+            ChildProgram::Start("sonavex", {}, {{"VELMORA_WINDOW", "1"}, {"SDL_AUDIODRIVER", "dummy"}}, log);
     }
     Window const w = XWindow::Find(display, 60);
     auto give_up = [&](std::string const& why)
@@ -68,12 +69,9 @@ TEST(GameWindowTest, ARaceStartedWithTheKeysAndTheGameQuitWithEscape)
         char const* m_Then; // the log line the key leads to
     };
     Step const steps[] = {
-        {XK_space, "[D] MainApp/InitState: SelSong"},
-        {XK_Down, ""},
-        {XK_Return, "[D] MainApp/InitState: Play"},
-        {XK_Escape, "[D] MainApp/InitState: Hiscore"},
-        {XK_Escape, "[D] MainApp/InitState: Menu"},
-        {XK_Escape, "[I] MainLoop Left."},
+        {XK_space, "[D] MainApp/InitState: SelSong"}, {XK_Down, ""},
+        {XK_Return, "[D] MainApp/InitState: Play"},   {XK_Escape, "[D] MainApp/InitState: Hiscore"},
+        {XK_Escape, "[D] MainApp/InitState: Menu"},   {XK_Escape, "[I] MainLoop Left."},
     };
     ASSERT_TRUE(WaitForLine(log, "[D] MainApp/InitState: Menu", 60)) << give_up("the title did not come");
     for (Step const& step : steps)

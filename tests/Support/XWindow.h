@@ -84,7 +84,8 @@ inline void SendKey(Display* display, Window w, KeySym key, bool press)
 }
 
 // A key pressed and, `held` later, released.
-inline void Tap(Display* display, Window w, KeySym key, std::chrono::milliseconds held = std::chrono::milliseconds(100))
+inline void Tap(Display* display, Window w, KeySym key,
+                std::chrono::milliseconds held = std::chrono::milliseconds(100))
 {
     SendKey(display, w, key, true);
     std::this_thread::sleep_for(held);
