@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Flow/FrameBudget.h"
 #include "GameSession.h"
 
 namespace FlowTest
@@ -115,6 +116,39 @@ TEST(SongRoad, MenuAbandonsTheAnalysisWithoutATrackAndTheNextTryStartsAgain)
     for (auto const& child : game.Game().GetInterface()->m_BackgroundGroup->GetChildren())
         texts += child->Is(Velmora::TextGeometry::ID) ? 1 : 0;
     EXPECT_EQ(texts, 1);
+}
+
+TEST(SongRoad, UnderTheVirtualClockEveryFrameAnalysesTheSameNumberOfBlocks)
+{
+    // The console analyses ten blocks per frame; a PC goes on while the frame
+    // has time, except under the virtual clock, where a fixed number keeps
+    // scripted runs the same on every machine.
+    GameSession game;
+    ASSERT_TRUE(WriteSong(game.Music("long.ogg"), 40.0));
+    Velmora::Ptr<GenerateTrk> reference = GenerateTrk::Create(game.Music("long.ogg"));
+    ASSERT_NE(reference, nullptr);
+    std::vector<float> expected;
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        for (int block = 0; block < FrameBudget::VirtualClockBlocks; ++block)
+            ASSERT_EQ(reference->Process(), 1);
+        expected.push_back(reference->GetTime());
+    }
+    ASSERT_GE(FrameBudget::VirtualClockBlocks, MainApp::ConvertBlocksPerFrame);
+
+    ASSERT_TRUE(SelectInBrowser(game, "long.ogg"));
+    game.Press(B);
+    ASSERT_TRUE(game.RunUntil(MainApp::StateConvert, 5));
+    for (float time : expected)
+    {
+        game.Frame();
+        ASSERT_NE(game.Game().GetGenerator(), nullptr);
+        EXPECT_EQ(game.Game().GetGenerator()->GetTime(), time);
+    }
+    char text[16];
+    std::snprintf(text, sizeof(text), "%02d:%02d", static_cast<int>(expected.back()) / 60,
+                  static_cast<int>(expected.back()) % 60);
+    EXPECT_EQ(game.Game().GetProgressText()->GetText(), text);
 }
 
 TEST(SongRoad, ASongAnalysedBeforeGoesStraightToTheRace)
