@@ -130,7 +130,8 @@ void MainApp::StepStateMachine()
 {
     if (m_NextState == m_State)
     {
-        (this->*s_States[m_State >= 0 && m_State <= StateHiscore ? m_State : 0].m_Update)();
+        Handler const update = s_States[m_State >= 0 && m_State <= StateHiscore ? m_State : 0].m_Update;
+        (this->*update)();
         m_StateTime += m_DeltaTime;
         return;
     }
@@ -145,14 +146,16 @@ void MainApp::StepStateMachine()
     if (old >= StateInit && old <= StateHiscore)
     {
         Logger::Instance()->p("[D] ").p("MainApp/ExitState: ").p(s_States[old].m_Name).pLF();
-        (this->*s_States[old].m_Leave)();
+        Handler const leave = s_States[old].m_Leave;
+        (this->*leave)();
     }
     if (m_State >= StateInit && m_State <= StateHiscore)
     {
         Logger::Instance()->p("[D] ").p("MainApp/InitState: ").p(s_States[m_State].m_Name).pLF();
         if (m_Help)
             m_Help->SetText(s_States[m_State].m_HelpText);
-        (this->*s_States[m_State].m_Enter)();
+        Handler const enter = s_States[m_State].m_Enter;
+        (this->*enter)();
     }
 }
 

@@ -14,7 +14,9 @@
 #include "tests/Support/ChildProgram.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The address sanitizer's own count of the bytes in use (its allocator
+// replaces the C library's).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace FlowTest
