@@ -6,6 +6,10 @@
 #include "Velmora/Memory/Assert.h"
 #include "Velmora/Types.h"
 
+// The butterflies are small functions for reading's sake; they must be inlined
+// into every stage for its offsets to become constants.
+#define FFT1024_INLINE inline __attribute__((always_inline))
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define FFT1024_HAS_AVX2 1
@@ -107,82 +111,92 @@ Tables const& GetTables()
 // rounded. (x - (x >> 29) + 1 + [x mod 2^29 == 0]) >> 2 gives the same for every
 // 32-bit x (checked for all of them) without the product. Shifts are
 // arithmetic; the sum is formed modulo 2^32, and its true value always fits.
-inline I32 Quarter(I32 x)
+FFT1024_INLINE I32 Quarter(I32 x)
 {
     U32 const high = static_cast<U32>(x >> 29);
     U32 const exact = (static_cast<U32>(x) & 0x1FFFFFFFu) == 0 ? 1u : 0u;
     return static_cast<I32>(static_cast<U32>(x) - high + 1u + exact) >> 2;
 }
 
-inline Cpx Quarter(Cpx c)
+FFT1024_INLINE Cpx Quarter(Cpx c)
 {
     return Cpx{Quarter(c.r), Quarter(c.i)};
 }
 
 // A Q31 product sum rounded to nearest, halves up, as KISS FFT's sround(): the
 // sum is exact in 64 bits; the result keeps bits 31 to 62.
-inline I32 RoundQ31(I64 sum)
+FFT1024_INLINE I32 RoundQ31(I64 sum)
 {
     return static_cast<I32>((sum + (I64(1) << 30)) >> 31);
 }
 
-inline Cpx Mul(Cpx a, Cpx w)
+// Both parts as sums of two products, so that the console's compiler makes
+// each one multiply and one multiply-accumulate (smull, smlal). A twiddle's
+// parts are at most 2^31 - 1 in size, so negating one cannot overflow.
+FFT1024_INLINE Cpx Mul(Cpx a, Cpx w)
 {
-    return Cpx{RoundQ31(I64(a.r) * w.r - I64(a.i) * w.i), RoundQ31(I64(a.r) * w.i + I64(a.i) * w.r)};
+    I32 const minusWi = -w.i;
+    return Cpx{RoundQ31(I64(a.r) * w.r + I64(a.i) * minusWi), RoundQ31(I64(a.r) * w.i + I64(a.i) * w.r)};
 }
 
-// The sums of one butterfly, in KISS FFT's order: 'a0' quartered, 's0' to 's2'
-// the other three quartered and turned.
-inline void Sum(Cpx* f0, Cpx* f1, Cpx* f2, Cpx* f3, Cpx a0, Cpx s0, Cpx s1, Cpx s2)
+// The sums of one butterfly: 'a0' is its first value quartered, 's0' to 's2'
+// the other three quartered and turned. The results go to p[0], p[m], p[2 m]
+// and p[3 m], as KISS FFT forms them (exact integer sums, so the order in
+// which they are formed does not matter; this one needs the fewest registers).
+FFT1024_INLINE void Sum(Cpx* p, int m, Cpx a0, Cpx s0, Cpx s1, Cpx s2)
 {
+    Cpx const s3{s0.r + s2.r, s0.i + s2.i};
+    Cpx const s4{s0.r - s2.r, s0.i - s2.i};
     Cpx const s5{a0.r - s1.r, a0.i - s1.i};
     a0.r += s1.r;
     a0.i += s1.i;
-    Cpx const s3{s0.r + s2.r, s0.i + s2.i};
-    Cpx const s4{s0.r - s2.r, s0.i - s2.i};
-    *f2 = Cpx{a0.r - s3.r, a0.i - s3.i};
-    *f0 = Cpx{a0.r + s3.r, a0.i + s3.i};
-    *f1 = Cpx{s5.r + s4.i, s5.i - s4.r};
-    *f3 = Cpx{s5.r - s4.i, s5.i + s4.r};
+    p[2 * m] = Cpx{a0.r - s3.r, a0.i - s3.i};
+    p[0] = Cpx{a0.r + s3.r, a0.i + s3.i};
+    p[m] = Cpx{s5.r + s4.i, s5.i - s4.r};
+    p[3 * m] = Cpx{s5.r - s4.i, s5.i + s4.r};
 }
 
 // Butterfly k = 0: its twiddles are all (2^31 - 1, 0), and a quartered value
-// (below 2^29) times that, rounded, is the value itself.
-inline void ButterflyPlain(Cpx* f0, Cpx* f1, Cpx* f2, Cpx* f3, Cpx x0, Cpx x1, Cpx x2, Cpx x3)
+// (below 2^29 in size) times that, rounded, is the value itself.
+FFT1024_INLINE void ButterflyPlain(Cpx* p, int m, Cpx x0, Cpx x1, Cpx x2, Cpx x3)
 {
-    Sum(f0, f1, f2, f3, Quarter(x0), Quarter(x1), Quarter(x2), Quarter(x3));
+    Sum(p, m, Quarter(x0), Quarter(x1), Quarter(x2), Quarter(x3));
 }
 
-inline void ButterflyTurned(Cpx* f0, Cpx* f1, Cpx* f2, Cpx* f3, Cpx const* w)
+// Butterfly k > 0 on p[0], p[m], p[2 m] and p[3 m], in place.
+FFT1024_INLINE void ButterflyTurned(Cpx* p, int m, Cpx const* w)
 {
-    Cpx const a0 = Quarter(*f0);
-    Cpx const s0 = Mul(Quarter(*f1), w[0]);
-    Cpx const s1 = Mul(Quarter(*f2), w[1]);
-    Cpx const s2 = Mul(Quarter(*f3), w[2]);
-    Sum(f0, f1, f2, f3, a0, s0, s1, s2);
+    Cpx const s0 = Mul(Quarter(p[m]), w[0]);
+    Cpx const s2 = Mul(Quarter(p[3 * m]), w[2]);
+    Cpx const s1 = Mul(Quarter(p[2 * m]), w[1]);
+    Sum(p, m, Quarter(p[0]), s0, s1, s2);
 }
 
-// KISS FFT's own layout: the sub-transforms of a stage lie one after the
-// other, each butterfly's four values m apart.
+// One stage in KISS FFT's own layout: the sub-transforms lie one after the
+// other, a butterfly's four values m apart. m is a constant so that the
+// console's compiler can address them as offsets from one pointer.
+template<int M>
+void StagePortable(Cpx* out, Cpx const (*w)[3])
+{
+    for (Cpx* f = out; f != out + Size; f += 4 * M)
+    {
+        ButterflyPlain(f, M, f[0], f[M], f[2 * M], f[3 * M]);
+        for (int k = 1; k < M; ++k)
+            ButterflyTurned(f + k, M, w[k]);
+    }
+}
+
 void TransformPortable(Tables const& t, Cpx const* in, Cpx* out)
 {
     for (int g = 0; g < 256; ++g)
     {
         int const r = t.m_Reverse[g];
-        Cpx* f = out + 4 * g;
-        ButterflyPlain(f, f + 1, f + 2, f + 3, in[r], in[r + 256], in[r + 512], in[r + 768]);
+        ButterflyPlain(out + 4 * g, 1, in[r], in[r + 256], in[r + 512], in[r + 768]);
     }
-    Cpx const(*w)[3] = t.m_Stage;
-    for (int m = 4; m < Size; m *= 4)
-    {
-        for (Cpx* f = out; f != out + Size; f += 4 * m)
-        {
-            ButterflyPlain(f, f + m, f + 2 * m, f + 3 * m, f[0], f[m], f[2 * m], f[3 * m]);
-            for (int k = 1; k < m; ++k)
-                ButterflyTurned(f + k, f + k + m, f + k + 2 * m, f + k + 3 * m, w[k]);
-        }
-        w += m;
-    }
+    StagePortable<4>(out, t.m_Stage);
+    StagePortable<16>(out, t.m_Stage + 4);
+    StagePortable<64>(out, t.m_Stage + 4 + 16);
+    StagePortable<256>(out, t.m_Stage + 4 + 16 + 64);
 }
 
 // ---- vector path (AVX2) -----------------------------------------------------
