@@ -17,8 +17,16 @@ namespace
 {
 typedef std::vector<kiss_fft_cpx> Block;
 
-// Each random block costs KISS FFT's transform and one of each path.
-constexpr int RandomBlockCount = 1 << 19;
+// Every random block costs a transform by KISS FFT and one by each path, some
+// 35 us in an optimised build: 2^18 blocks take about nine seconds. Without
+// optimisation and with the sanitizers a block costs some thirty times more;
+// there 2^13 blocks look for memory and undefined-behaviour faults, and the
+// optimised build, which runs the same code, checks the numbers at length.
+#ifdef __OPTIMIZE__
+constexpr int RandomBlockCount = 1 << 18;
+#else
+constexpr int RandomBlockCount = 1 << 13;
+#endif
 
 // KISS FFT as the analysis used it: 1024 points, forward.
 class Reference
