@@ -270,6 +270,56 @@ TEST_F(RenderWizGLTest, FogIsSetOnlyWhenItChanges)
     EXPECT_TRUE(CallsOf([&] { m_Render->SetFog(nullptr); }).empty());
 }
 
+// Programs change their fog in place: a change of any setting reaches GL with
+// the whole fog state, and the fog as it now is costs nothing again.
+TEST_F(RenderWizGLTest, AChangedSettingOfTheSameFogReachesGL)
+{
+    Ptr<Fog> fog = Fog::Create();
+    fog->m_Mode = 0;
+    fog->m_Color = {0.5f, 0.25f, 0.75f, 1.0f};
+    fog->m_Density = Fixed(0.5f);
+    fog->m_Start = Fixed(10);
+    fog->m_End = Fixed(100);
+    m_Render->SetFog(fog);
+
+    struct Case
+    {
+        const char* name;
+        void (*change)(Fog& fog);
+        Lines calls;
+    };
+    Case const cases[] = {
+        {"colour",
+         [](Fog& f) {
+             f.m_Color = {0.25f, 0.25f, 0.75f, 1.0f};
+         },
+         {"glFogf(0x0B65, 9729)", "glFogfv(0x0B66, [0.25 0.25 0.75 1])", "glFogf(0x0B62, 0.5)",
+          "glFogf(0x0B63, 10)", "glFogf(0x0B64, 100)", "glEnable(0x0B60)"}},
+        {"density",
+         [](Fog& f) { f.m_Density = Fixed(0.125f); },
+         {"glFogf(0x0B65, 9729)", "glFogfv(0x0B66, [0.25 0.25 0.75 1])", "glFogf(0x0B62, 0.125)",
+          "glFogf(0x0B63, 10)", "glFogf(0x0B64, 100)", "glEnable(0x0B60)"}},
+        {"start",
+         [](Fog& f) { f.m_Start = Fixed(4); },
+         {"glFogf(0x0B65, 9729)", "glFogfv(0x0B66, [0.25 0.25 0.75 1])", "glFogf(0x0B62, 0.125)",
+          "glFogf(0x0B63, 4)", "glFogf(0x0B64, 100)", "glEnable(0x0B60)"}},
+        {"end",
+         [](Fog& f) { f.m_End = Fixed(30); },
+         {"glFogf(0x0B65, 9729)", "glFogfv(0x0B66, [0.25 0.25 0.75 1])", "glFogf(0x0B62, 0.125)",
+          "glFogf(0x0B63, 4)", "glFogf(0x0B64, 30)", "glEnable(0x0B60)"}},
+        {"mode",
+         [](Fog& f) { f.m_Mode = 2; },
+         {"glFogf(0x0B65, 2049)", "glFogfv(0x0B66, [0.25 0.25 0.75 1])", "glFogf(0x0B62, 0.125)",
+          "glFogf(0x0B63, 4)", "glFogf(0x0B64, 30)", "glEnable(0x0B60)"}},
+    };
+    for (Case const& c : cases)
+    {
+        c.change(*fog);
+        EXPECT_EQ(CallsOf([&] { m_Render->SetFog(fog); }), c.calls) << c.name;
+        EXPECT_TRUE(CallsOf([&] { m_Render->SetFog(fog); }).empty()) << c.name;
+    }
+}
+
 TEST_F(RenderWizGLTest, RepeatedShaderAndColourReachGLOnce)
 {
     Ptr<Shader> shader = Shader::Create();
