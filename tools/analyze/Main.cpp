@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -329,7 +330,7 @@ void Batch::Go()
         {
             Job& job = m_Jobs[i];
             if (Read(job, fds[2 * i].revents != 0, fds[2 * i + 1].revents != 0))
-                running.push_back(job);
+                running.push_back(std::move(job));
             else
                 Finish(job);
         }
