@@ -25,11 +25,19 @@ namespace fs = std::filesystem;
 
 // The source tree (for fixtures and references kept beside the tests). CTest
 // sets VELMORA_TEST_SOURCE_DIR; a test program started by hand from build/run
-// finds the tree two folders up.
-inline std::string SourceDir()
+// finds the tree two folders up. Taken as an absolute path when the program
+// starts, so that it holds in tests that change the working folder.
+inline std::string const g_SourceDir = []
 {
     char const* dir = std::getenv("VELMORA_TEST_SOURCE_DIR");
-    return dir ? dir : "../..";
+    std::error_code ignored;
+    std::filesystem::path const path = std::filesystem::absolute(dir ? dir : "../..", ignored);
+    return path.lexically_normal().string();
+}();
+
+inline std::string SourceDir()
+{
+    return g_SourceDir;
 }
 
 // A display to open windows on (the window tests run under scripts/xvfb-tests).
