@@ -28,6 +28,8 @@
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -150,6 +152,13 @@ Run StartGame(std::string const& script)
     char buffer[4096];
     for (;;)
     {
+        // A game that never reaches the menu never reads the Menu press either.
+        pollfd wait = {pipeFds[0], POLLIN, 0};
+        if (poll(&wait, 1, 30000) <= 0)
+        {
+            kill(pid, SIGKILL);
+            run.m_Error = "sonavex wrote nothing for 30 s";
+        }
         ssize_t const got = read(pipeFds[0], buffer, sizeof(buffer));
         if (got <= 0)
             break;
@@ -184,10 +193,13 @@ Run StartGame(std::string const& script)
     run.m_Ended = Now();
     run.m_CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        run.m_Error = "sonavex did not end normally";
-    else if (run.m_MenuShown == 0 || run.m_AppCreated == 0 || run.m_Initialised == 0)
-        run.m_Error = "sonavex did not show the menu (no Data/ or GL ES driver here?)";
+    if (run.m_Error.empty())
+    {
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            run.m_Error = "sonavex did not end normally";
+        else if (run.m_MenuShown == 0 || run.m_AppCreated == 0 || run.m_Initialised == 0)
+            run.m_Error = "sonavex did not show the menu (no Data/ or GL ES driver here?)";
+    }
     run.m_Ok = run.m_Error.empty();
     return run;
 }
