@@ -88,6 +88,23 @@ inline std::vector<std::string> SplitLines(std::string const& text)
     return lines;
 }
 
+// Two texts (a fixture and what a run gave) compared line by line, so that a
+// failure names the first line that moved and shows both versions of it.
+inline ::testing::AssertionResult SameLines(std::string const& expected, std::string const& actual)
+{
+    std::vector<std::string> const a = SplitLines(expected);
+    std::vector<std::string> const b = SplitLines(actual);
+    for (std::size_t i = 0; i < a.size() || i < b.size(); ++i)
+    {
+        std::string const la = i < a.size() ? a[i] : "(no line)";
+        std::string const lb = i < b.size() ? b[i] : "(no line)";
+        if (la != lb)
+            return ::testing::AssertionFailure() << "line " << i + 1 << ":\n  expected: " << la
+                                                 << "\n  actual:   " << lb;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 // One of the lines is exactly `line` (no line end).
 inline bool HasLine(std::vector<std::string> const& lines, std::string const& line)
 {
