@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "Velmora/System/System.h"
+#include "tests/Support/ConsoleOnly.h"
 
 #if defined(VELMORA_PLATFORM_HOST)
 #include "host/engine/HostClock.h"
@@ -222,6 +223,7 @@ class AppTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        VELMORA_SKIP_OFF_THE_CONSOLE();
         System::Init();
 #if defined(VELMORA_PLATFORM_HOST)
         HostClock::SetVirtual(true);

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 #include "Velmora/System/System.h"
+#include "tests/Support/ConsoleOnly.h"
 
 using namespace Velmora;
 using VelmoraTest::LogCapture;
@@ -69,6 +70,7 @@ TEST(InputWizTest, ReadsOnlyTheTwoButtonRegisters)
 
 TEST(InputWizTest, GetButtonStateReadsTheMappedWindowEveryCall)
 {
+    VELMORA_SKIP_OFF_THE_CONSOLE();
     LogCapture log;
     System::Init();
     ASSERT_NE(System::Data, nullptr);

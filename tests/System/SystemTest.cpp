@@ -14,6 +14,7 @@
 
 #include "Velmora/System/Logger.h"
 #include "Velmora/System/Wiz/SystemWiz.h"
+#include "tests/Support/ConsoleOnly.h"
 #if defined(VELMORA_PLATFORM_HOST)
 #include "host/engine/HostClock.h"
 #endif
@@ -131,6 +132,7 @@ class SystemTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        VELMORA_SKIP_OFF_THE_CONSOLE();
         m_LogPath = ::testing::TempDir() + "velmora_system_test_" + std::to_string(getpid()) + ".log";
         Logger::Init(m_LogPath.c_str());
     }
