@@ -7,8 +7,9 @@
 namespace Velmora
 {
 App::App()
-    : m_Buttons(0), m_PrevButtons(0), m_StartTicks(0), m_LastFrameMs(0.0f), m_LastFrameTicks(0),
-      m_HasLastFrame(false), m_RenderStarted(false), m_InputStarted(false), m_AudioStarted(false)
+    : m_Buttons(0), m_PrevButtons(0), m_StartTicks(0), m_ClockTicks(0), m_LastFrameMs(0.0f),
+      m_LastFrameTicks(0), m_HasLastFrame(false), m_RenderStarted(false), m_InputStarted(false),
+      m_AudioStarted(false)
 {
     // Virtual calls do not reach a derived class yet, so the system timer is
     // read directly; Init takes the time base again at its end.
@@ -101,6 +102,7 @@ bool App::Init(int argc, char** argv)
     m_PrevTime = Fixed::Zero;
     m_Time = Fixed::Zero;
     m_DeltaTime = Fixed::Zero;
+    m_ClockTicks = 0;
     m_LastFrameMs = 0.0f;
     m_LastFrameTicks = 0;
     m_HasLastFrame = false;
@@ -147,14 +149,37 @@ void App::ProcessInput()
     m_Buttons = m_Input->GetButtonState();
 }
 
+namespace
+{
+// The timer counts microseconds. Ticks become 16.16 seconds in integers,
+// truncated: through a float the step of an hour-long run would be coarse.
+// Up to 2^33 ticks (a reading and one frame beyond it) fit 64 bits and 32 bits
+// of result.
+I64 TicksToTime(U64 ticks)
+{
+    return static_cast<I64>(ticks * 65536u / 1000000u);
+}
+} // namespace
+
 void App::ProcessFrame()
 {
     m_PrevTime = m_Time;
     U32 const ticks = GetTicks() - m_StartTicks;
-    float const seconds = static_cast<float>(static_cast<double>(ticks) * System::TicksToSeconds);
-    // Truncated toward zero; a 32-bit tick count stays far inside 16.16 range.
-    m_Time = Fixed(seconds);
-    m_DeltaTime = m_Time - m_PrevTime;
+    // This frame's span, counted on from the previous reading as if the timer
+    // had not wrapped. Measured against m_PrevTime, so that a program that
+    // moved the clock (ResetFrameClock) has the difference in the next delta.
+    U64 const reached = static_cast<U64>(m_ClockTicks) + static_cast<U32>(ticks - m_ClockTicks);
+    m_DeltaTime = Fixed::FromRaw(static_cast<I32>(TicksToTime(reached) - m_PrevTime.GetRaw()));
+    m_ClockTicks = ticks;
+    m_Time = Fixed::FromRaw(static_cast<I32>(TicksToTime(ticks)));
+}
+
+void App::ResetFrameClock(Fixed delta)
+{
+    m_ClockTicks = GetTicks() - m_StartTicks;
+    m_PrevTime = Fixed::FromRaw(static_cast<I32>(TicksToTime(m_ClockTicks)));
+    m_Time = m_PrevTime + delta;
+    m_DeltaTime = delta;
 }
 
 void App::ProcessCamera()

@@ -40,7 +40,10 @@ public:
     virtual bool Init(int argc, char** argv);
     // Drops the scene and shuts the devices down.
     virtual void Exit();
-    // Advances the frame clock.
+    // Advances the frame clock: m_Time is the time since the end of Init as
+    // the 32-bit timer counts it (so it starts again from 0 every 2^32 us,
+    // 71.6 minutes), m_DeltaTime the time since the previous reading, which
+    // no wrap of the timer disturbs.
     virtual void ProcessFrame();
     // Reads this frame's buttons, keeping the previous frame's beside them.
     virtual void ProcessInput();
@@ -96,6 +99,14 @@ protected:
     virtual U32 GetTicks();
     virtual void SleepMS(unsigned int ms);
 
+    // Makes the frame end now and count as `delta` seconds (a program calls it
+    // after ProcessFrame, as on a change of state): m_PrevTime = t, m_Time =
+    // t + delta and m_DeltaTime = delta, where t is the time since the end of
+    // Init read from the clock now, as ProcessFrame reads it. The next frame's
+    // delta is then the time from this call to its clock reading minus
+    // `delta` (small, or even negative, when that span is shorter).
+    void ResetFrameClock(Fixed delta);
+
     Ptr<Render> m_Render;
     Ptr<Input> m_Input;
     U32 m_Buttons;
@@ -113,6 +124,10 @@ protected:
     Fixed m_PrevTime;
     Fixed m_Time;
     Fixed m_DeltaTime;
+    // Ticks from m_StartTicks to the last clock reading. The next frame is
+    // measured from it by the unsigned difference, so its delta stays the time
+    // it took across the timer's wrap and however long the program has run.
+    U32 m_ClockTicks;
     // Milliseconds of the last LimitFramerate call; the wait itself is measured
     // on the tick counter, whose unsigned difference survives its wrap.
     float m_LastFrameMs;

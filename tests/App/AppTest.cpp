@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
 #include "Velmora/System/System.h"
 #include "tests/Support/ConsoleOnly.h"
+#include "tests/Support/TestSupport.h"
 
 #if defined(VELMORA_PLATFORM_HOST)
 #include "host/engine/HostClock.h"
 #endif
 
 using namespace Velmora;
-using VelmoraTest::LogCapture;
+using namespace TestSupport;
 
 namespace
 {
@@ -140,7 +140,9 @@ public:
     // Protected state the tests set up or inspect.
     using App::m_DeltaTime;
     using App::m_LastFrameMs;
+    using App::m_PrevTime;
     using App::m_StartTicks;
+    using App::ResetFrameClock;
 
     bool RequestExit() override
     {
@@ -498,6 +500,101 @@ TEST_F(AppTest, TheFrameClockCountsFromTheEndOfInit)
     m_App->ProcessFrame();
     EXPECT_EQ(m_App->GetTime().GetRaw(), 2 * 65536);
     EXPECT_EQ(m_App->GetDeltaTime().GetRaw(), 2 * 65536 - 67);
+}
+
+// Frames of 1/60 s (16666 or 16667 us, as the host's virtual clock makes them)
+// for ten hours and a little more, from a time base just before the counter's
+// wrap: every frame's delta is its own time, 1092 or 1093 (16.16), also where
+// the time since the base passes 2^32 us (every 71.6 minutes) and late in the
+// run. Over the whole run the deltas add up to the time that passed, within a
+// unit of truncation for each such wrap: the step does not drift.
+TEST_F(AppTest, EveryFrameDeltaIsTheFramesOwnTimeHoweverLongTheRun)
+{
+    U32 const base = 0xFFF00000u; // about one second before the counter wraps
+    U64 const frames = 10ull * 3600 * 60 + 600;
+    m_App->m_FakeClock = true;
+    m_App->m_Ticks = base;
+    StartApp();
+
+    std::vector<U64> outside;  // frames whose delta is not 1092 or 1093
+    std::vector<U64> restarts; // frames at which m_Time started again
+    I64 sum = 0;
+    for (U64 frame = 1; frame <= frames; ++frame)
+    {
+        m_App->m_Ticks = base + static_cast<U32>((frame * 1000000u + 30u) / 60u);
+        m_App->ProcessFrame();
+        I32 const delta = m_App->GetDeltaTime().GetRaw();
+        sum += delta;
+        if (delta != 1092 && delta != 1093 && outside.size() < 10)
+            outside.push_back(frame);
+        if (m_App->GetTime() < m_App->m_PrevTime)
+            restarts.push_back(frame);
+        else if (m_App->GetTime() - m_App->m_PrevTime != m_App->GetDeltaTime() && outside.size() < 10)
+            outside.push_back(frame);
+    }
+    EXPECT_TRUE(outside.empty()) << "first at frame " << outside.front();
+    // m_Time is the time since the base as the 32-bit counter gives it.
+    ASSERT_EQ(restarts.size(), 8u);
+    U64 const wrapFrame = (((1ull << 32) * 60u) + 999999u) / 1000000u; // first frame at or past 2^32 us
+    EXPECT_NEAR(static_cast<double>(restarts[0]), static_cast<double>(wrapFrame), 1.0);
+    U64 const elapsed = (frames * 1000000u + 30u) / 60u;
+    EXPECT_EQ(m_App->GetTime().GetRaw(), static_cast<I32>((elapsed % (1ull << 32)) * 65536u / 1000000u));
+    I64 const expected = static_cast<I64>(elapsed * 65536u / 1000000u);
+    EXPECT_NEAR(static_cast<double>(sum), static_cast<double>(expected), 8.0);
+}
+
+// The reset a program makes on a change of state: the frame counts as the
+// given delta and ends at the clock's reading now; the next frame pays that
+// delta back, across the counter's wrap too.
+TEST_F(AppTest, ResettingTheFrameClock)
+{
+    I32 const step = 1092;
+    struct Case
+    {
+        char const* m_Name;
+        U32 m_FrameAt; // ticks since Init of the frame before the reset
+        U32 m_ResetAt; // ticks since Init of the reset
+        U32 m_NextAt;  // ticks since Init of the frame after
+        I32 m_NextDelta;
+    };
+    Case const cases[] = {
+        // 16667 us = 1092.3 units: almost nothing is left for the next frame.
+        {"one frame later", 1000000u, 1000000u, 1016667u, 0},
+        {"half a second later", 1000000u, 1000000u, 1500000u, 32768 - step},
+        // The time before the reset is not counted again.
+        {"the reset two seconds after the frame", 1000000u, 3000000u, 4000000u, 65536 - step},
+        // A span shorter than the given delta.
+        {"5 ms later", 1000000u, 1000000u, 1005000u, 327 - step},
+        // 8192 us from 2^32 - 4096 us: 281475245 - 281474708 units (truncated).
+        {"across the wrap of the time since Init", 0xFFFF0000u, 0xFFFFF000u, 0x00001000u, 537 - step},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        U32 const base = 0xFFFFFF00u;
+        Ptr<TestApp> app = NewObject<TestApp>();
+        app->m_FakeClock = true;
+        app->m_Ticks = base;
+        ASSERT_TRUE(app->Init(0, nullptr));
+        app->m_Ticks = base + c.m_FrameAt;
+        app->ProcessFrame();
+
+        app->m_Ticks = base + c.m_ResetAt;
+        app->ResetFrameClock(Fixed::FromRaw(step));
+        I32 const t = static_cast<I32>(c.m_ResetAt * 65536ull / 1000000u);
+        EXPECT_EQ(app->m_PrevTime.GetRaw(), t);
+        EXPECT_EQ(app->GetTime().GetRaw(), t + step);
+        EXPECT_EQ(app->GetDeltaTime().GetRaw(), step);
+
+        app->m_Ticks = base + c.m_NextAt;
+        app->ProcessFrame();
+        EXPECT_EQ(app->GetDeltaTime().GetRaw(), c.m_NextDelta);
+        EXPECT_EQ(app->m_PrevTime.GetRaw(), t + step);
+        // Later frames are measured as always.
+        app->m_Ticks = base + c.m_NextAt + 1000000u;
+        app->ProcessFrame();
+        EXPECT_EQ(app->GetDeltaTime().GetRaw(), 65536);
+    }
 }
 
 #if defined(VELMORA_PLATFORM_HOST)

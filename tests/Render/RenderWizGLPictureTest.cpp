@@ -6,8 +6,11 @@
 // cannot hide a wrong renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "HostGLESScene.h"
 #include "RendererSession.h"
@@ -28,6 +31,7 @@
 
 using namespace Velmora;
 using namespace RenderTestSupport;
+using namespace TestSupport;
 
 namespace
 {
@@ -513,4 +517,61 @@ TEST_F(RenderWizGLPictureTest, InterfaceOverlayWithText)
     // Two lines of strokes: a few hundred pixels, not whole blocks.
     EXPECT_GT(ink, 600);
     EXPECT_LT(ink, 4000);
+}
+
+// The same scene drawn twice gives the same picture: a translucent quad in
+// front of an opaque one drawn after it (which shows through, as the
+// translucent quad writes no depth), and an interface panel with the
+// translucent quad's shader, so that each frame ends with the shader the next
+// one begins with.
+TEST_F(RenderWizGLPictureTest, AnUnchangedSceneGivesTheSamePictureEveryFrame)
+{
+    UseOrthographicCamera();
+    // White texels: the panel needs an image, the colour comes from the material.
+    Ptr<Texture2D> white = MakeTexture(Image::FormatRGB, 4, 4,
+                                       [](int, int, unsigned char* out) { out[0] = out[1] = out[2] = 255; });
+    Ptr<Shader> translucent = MakeShader(white, {1, 0.2f, 0.2f, 0.5f}, false, Shader::BlendAlpha, 0);
+    Ptr<Shader> opaque = MakeShader(nullptr, {0, 1, 0, 1}, false, Shader::BlendOpaque, 1);
+    Add(m_Root, MakeQuad(-2, -2, 2, 2, 0, translucent));
+    Add(m_Root, MakeQuad(-1, -1, 1, 1, -1, opaque));
+    Ptr<InterfaceGroup> overlay = InterfaceGroup::Create();
+    Add(m_Root, overlay);
+    Ptr<ImageGeometry> panel = ImageGeometry::Create();
+    panel->SetShader(translucent);
+    panel->SetPosition(V(-156, 76, 0));
+    panel->SetDimension(Vector2T<Fixed>(Fixed(60), Fixed(40)));
+    Add(overlay, panel);
+
+    Picture const first = Frame();
+    Mark();
+    m_Tree->Draw();
+    m_Render->SwapBuffers();
+    std::vector<std::string> const calls = Calls();
+    Picture second;
+    ASSERT_TRUE(HostGLESScene::ReadPNG(FramesDir() / "frame_000001.png", second));
+
+    ASSERT_EQ(second.m_RGB.size(), first.m_RGB.size());
+    int differing = 0;
+    for (size_t i = 0; i < first.m_RGB.size(); ++i)
+        differing += first.m_RGB[i] != second.m_RGB[i];
+    EXPECT_EQ(differing, 0);
+    // The opaque quad shows through the translucent one in both frames.
+    RGB const green = {0, 255, 0};
+    EXPECT_TRUE(Near(At(first, Column(0), Row(0)), green, 8));
+    EXPECT_TRUE(Near(At(second, Column(0), Row(0)), green, 8));
+    // The translucent quad and the panel are blended over the clear colour.
+    for (RGB const blended : {At(second, Column(1.5f), Row(1.5f)), At(second, 30, 24)})
+        EXPECT_TRUE(Near(blended, {140, 38, 45}, 8)) << blended.r << " " << blended.g << " " << blended.b;
+
+    // In the second frame the first drawable switches depth writes off again.
+    auto const draw = std::find_if(calls.begin(), calls.end(),
+                                   [](std::string const& c) { return c.rfind("glDraw", 0) == 0; });
+    ASSERT_NE(draw, calls.end());
+    auto const clear = std::find(calls.begin(), draw, "glClear(0x4100)");
+    ASSERT_NE(clear, draw);
+    std::vector<std::string> masks;
+    for (auto it = clear; it != draw; ++it)
+        if (it->rfind("glDepthMask(", 0) == 0)
+            masks.push_back(*it);
+    EXPECT_EQ(masks, std::vector<std::string>{"glDepthMask(GL_FALSE)"});
 }

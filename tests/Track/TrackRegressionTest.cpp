@@ -9,25 +9,26 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "../Analysis/AnalysisTestSupport.h"
 #include "Analysis/GenerateTrk.h"
 #include "Analysis/TrackFile.h"
-#include "../Analysis/AnalysisTestSupport.h"
 #include "SongSynth.h"
+#include "SongTrack.h"
 #include "TrackTestSupport.h"
 #include "Velmora/Memory/Ptr.h"
 #include "Velmora/Scene/PolygonGeometry.h"
 #include "Velmora/Track/HighwayGeometry.h"
 #include "Velmora/Track/LaneGroup.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
+using namespace TestSupport;
 
 namespace
 {
@@ -79,33 +80,14 @@ std::string Raw(Vector3T<Fixed> const& v)
 // The song of the fixture: the synthesiser's piece, 40 s.
 SongSynth::SongSpec FixtureSong()
 {
-    SongSynth::SongSpec spec;
-    spec.m_Content = SongSynth::Content::Piece;
-    spec.m_SampleRate = 44100;
-    spec.m_Channels = 2;
-    spec.m_Frames = 44100L * 40;
-    spec.m_Tempo = 120.0;
-    spec.m_Seed = 7;
-    spec.m_Quality = 0.5f;
-    return spec;
+    return TrackTest::PieceSong(40, 7);
 }
 
 // Synthesises the song and analyses it as the Convert state does; returns the
 // track file's path.
-std::string MakeTrackFile(TempFolder const& folder, std::string const& name)
+std::string MakeTrackFile(TempDir const& folder, std::string const& name)
 {
-    std::string const song = folder / name;
-    std::string error;
-    EXPECT_TRUE(SongSynth::WriteOgg(song, FixtureSong(), &error)) << error;
-    Ptr<GenerateTrk> trk = GenerateTrk::Create(song);
-    EXPECT_TRUE(trk);
-    if (!trk)
-        return std::string();
-    while (trk->Process() == 1)
-    {
-    }
-    EXPECT_EQ(trk->Close(), 1);
-    return song + ".trk";
+    return TrackTest::MakeTrackFile(folder / name, FixtureSong());
 }
 
 Ptr<Transform> MakePrototype(float size)
@@ -284,8 +266,7 @@ std::string Summarise(std::string const& trackPath)
 
 std::string FixturePath()
 {
-    char const* source = std::getenv("VELMORA_TEST_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/tests/Track/fixtures/track_regression.txt";
+    return SourceDir() + "/tests/Track/fixtures/track_regression.txt";
 }
 
 std::string const Header =
@@ -297,7 +278,7 @@ std::string const Header =
 
 TEST(TrackRegression, SameSongGivesTheSameTrackFile)
 {
-    TempFolder folder;
+    TempDir folder;
     std::string const first = MakeTrackFile(folder, "first.ogg");
     std::string const second = MakeTrackFile(folder, "second.ogg");
     EXPECT_EQ(ReadBytes(folder / "first.ogg"), ReadBytes(folder / "second.ogg"));
@@ -308,25 +289,22 @@ TEST(TrackRegression, SameSongGivesTheSameTrackFile)
 
 TEST(TrackRegression, CourseMatchesTheFixture)
 {
-    TempFolder folder;
+    TempDir folder;
     std::string const track = MakeTrackFile(folder, "piece.ogg");
     ASSERT_FALSE(track.empty());
     std::string summary;
-    TrackTest::CaptureLog([&] { summary = Header + Summarise(track); });
+    CaptureLog([&] { summary = Header + Summarise(track); });
 
     char const* regenerate = std::getenv("VELMORA_REGENERATE_FIXTURES");
     if (regenerate && std::strcmp(regenerate, "1") == 0)
     {
-        std::ofstream out(FixturePath(), std::ios::binary | std::ios::trunc);
-        out << summary;
-        ASSERT_TRUE(out.good()) << FixturePath();
+        ASSERT_TRUE(WriteText(FixturePath(), summary)) << FixturePath();
         std::printf("Wrote %s\n", FixturePath().c_str());
         return;
     }
 
-    std::ifstream in(FixturePath(), std::ios::binary);
-    ASSERT_TRUE(in.good()) << "missing fixture " << FixturePath();
-    std::string const expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(std::filesystem::is_regular_file(FixturePath())) << "missing fixture " << FixturePath();
+    std::string const expected = ReadText(FixturePath());
     // Line by line, so that a failure names the first number that moved.
     std::istringstream a(expected), b(summary);
     std::string la, lb;

@@ -103,9 +103,9 @@ GLenum ImageFormat(int format)
 RenderWizGL::RenderWizGL()
     : m_MaxTextureUnits(0), m_MaxLights(0), m_MaxTextureSize(0), m_Display(EGL_NO_DISPLAY), m_Config(nullptr),
       m_Context(EGL_NO_CONTEXT), m_Surface(EGL_NO_SURFACE), m_LastShader(nullptr),
-      m_LastColor(-1, -1, -1, -1), m_LastFog(nullptr), m_ViewMatrix(Matrix4T<Fixed>::Identity),
-      m_ProjectionMatrix(Matrix4T<Fixed>::Identity), m_ModelMatrix(Matrix4T<Fixed>::Identity),
-      m_ScreenRotation(Matrix4T<Fixed>::Identity)
+      m_LastColor(-1, -1, -1, -1), m_LastFog(nullptr), m_LastFogSettings(),
+      m_ViewMatrix(Matrix4T<Fixed>::Identity), m_ProjectionMatrix(Matrix4T<Fixed>::Identity),
+      m_ModelMatrix(Matrix4T<Fixed>::Identity), m_ScreenRotation(Matrix4T<Fixed>::Identity)
 {
 }
 
@@ -215,8 +215,7 @@ void RenderWizGL::Exit()
     m_PolygonHandles.clear();
     ShutdownGL();
     // A later start begins with fresh GL state.
-    m_LastShader = nullptr;
-    m_LastColor = Vector4T<float>(-1, -1, -1, -1);
+    ForgetShader();
     m_LastFog = nullptr;
     m_Display = EGL_NO_DISPLAY;
     m_Context = EGL_NO_CONTEXT;
@@ -258,9 +257,18 @@ void RenderWizGL::SetDepthClearValue(Fixed depth)
     GLAPI::glClearDepthx(depth.GetRaw());
 }
 
+void RenderWizGL::ForgetShader()
+{
+    m_LastShader = nullptr;
+    m_LastColor = Vector4T<float>(-1, -1, -1, -1);
+}
+
 void RenderWizGL::Clear(int flags)
 {
     GLAPI::glDepthMask(GL_TRUE);
+    // Depth writes are on now whatever the last shader left; a frame that
+    // begins with that shader again must switch them off again.
+    ForgetShader();
     GLbitfield mask = 0;
     if (flags & 2)
         mask |= GL_COLOR_BUFFER_BIT;
@@ -347,7 +355,12 @@ void RenderWizGL::SetLight(short index, Light* light, Matrix4T<Fixed> const& wor
 
 void RenderWizGL::SetFog(Fog* fog)
 {
-    if (fog == m_LastFog)
+    // Programs change a fog's settings in place, so the same fog is set again
+    // when they differ from what GL was given.
+    FogSettings const settings =
+        fog ? FogSettings{fog->m_Mode, fog->m_Color, fog->m_Density, fog->m_Start, fog->m_End}
+            : FogSettings();
+    if (fog == m_LastFog && (!fog || settings == m_LastFogSettings))
         return;
     m_LastFog = fog;
     if (!fog)
@@ -355,6 +368,7 @@ void RenderWizGL::SetFog(Fog* fog)
         GLAPI::glDisable(GL_FOG);
         return;
     }
+    m_LastFogSettings = settings;
     switch (fog->m_Mode)
     {
     case 0:

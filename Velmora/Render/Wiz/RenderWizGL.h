@@ -59,6 +59,25 @@ public:
     int GetNumPolygonHandles() const { return static_cast<int>(m_PolygonHandles.size()); }
 
 private:
+    // What SetFog last handed to GL, to see a change made to the same fog.
+    struct FogSettings
+    {
+        I32 m_Mode;
+        Vector4T<float> m_Color;
+        Fixed m_Density;
+        Fixed m_Start;
+        Fixed m_End;
+
+        bool operator==(FogSettings const& b) const
+        {
+            return m_Mode == b.m_Mode && m_Color == b.m_Color && m_Density == b.m_Density &&
+                   m_Start == b.m_Start && m_End == b.m_End;
+        }
+    };
+
+    // The next SetShader sets its whole state, whatever came before.
+    void ForgetShader();
+
     Ptr<unsigned char> m_NativeWindow;
     int m_MaxTextureUnits;
     int m_MaxLights;
@@ -76,6 +95,7 @@ private:
     Ptr<Shader> m_LastShader;
     Vector4T<float> m_LastColor;
     Ptr<Fog> m_LastFog;
+    FogSettings m_LastFogSettings;
     Matrix4T<Fixed> m_ViewMatrix;
     Matrix4T<Fixed> m_ProjectionMatrix;
     Matrix4T<Fixed> m_ModelMatrix;
