@@ -16,41 +16,11 @@
 #include "Velmora/Scene/Shader.h"
 #include "Velmora/Scene/TextGeometry.h"
 #include "Velmora/System/Logger.h"
+#include "bench/Support/AllocationCounter.h"
 #include "tests/Scene/RecordingRender.h"
 
-extern "C"
-{
-    void* __libc_malloc(std::size_t size);
-    void* __libc_calloc(std::size_t count, std::size_t size);
-    void* __libc_realloc(void* p, std::size_t size);
-}
-
-namespace
-{
-bool g_Counting = false;
-long g_Allocations = 0;
-} // namespace
-
-extern "C" void* malloc(std::size_t size)
-{
-    if (g_Counting)
-        ++g_Allocations;
-    return __libc_malloc(size);
-}
-
-extern "C" void* calloc(std::size_t count, std::size_t size)
-{
-    if (g_Counting)
-        ++g_Allocations;
-    return __libc_calloc(count, size);
-}
-
-extern "C" void* realloc(void* p, std::size_t size)
-{
-    if (g_Counting)
-        ++g_Allocations;
-    return __libc_realloc(p, size);
-}
+using AllocationCounter::g_Allocations;
+using AllocationCounter::g_Counting;
 
 using namespace Velmora;
 

@@ -52,6 +52,9 @@ public:
     static constexpr Velmora::I32 TransitionFrameRaw = 1092;
     // Analysis blocks per frame on the console (and at least that on a PC).
     static constexpr int ConvertBlocksPerFrame = 10;
+    // A held Up or Down repeats after 0.2 s, then every 0.1 s (in 1/65536 s).
+    static constexpr Velmora::I32 FirstRepeatRaw = 13107;
+    static constexpr Velmora::I32 NextRepeatRaw = 6553;
 
     MainApp();
     ~MainApp() override;

@@ -160,7 +160,7 @@ bool MainApp::BuildHiscoreScreen()
         m_Hiscores->SetTranslation(At(-60, 40));
         m_Hiscores->SetParent(m_HiscoreGroup);
         m_Hiscores->SetFontShader(m_Interface->m_SmallFontShader);
-        m_KeyRepeatTime = Fixed::FromRaw(6553);
+        m_KeyRepeatTime = Fixed::FromRaw(NextRepeatRaw);
     }
     return true;
 }

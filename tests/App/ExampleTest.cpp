@@ -178,7 +178,7 @@ TEST_F(ExampleWindowTest, TheKeysFlyTheCameraAndClosingTheWindowEndsTheProgram)
     std::string const log = dir.File("log.txt");
     pid_t const pid =
         Start("velmora-example", {}, {{"VELMORA_WINDOW", "1"}, {"SDL_AUDIODRIVER", "dummy"}}, log);
-    Window const w = XWindow::Find(display, 60);
+    Window const w = XWindow::Find(display, pid, 60);
     if (!w)
     {
         kill(pid, SIGKILL);
@@ -196,6 +196,8 @@ TEST_F(ExampleWindowTest, TheKeysFlyTheCameraAndClosingTheWindowEndsTheProgram)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     XWindow::SendClose(display, w);
     int const code = Wait(pid, 60);
+    XSync(display, False);
+    EXPECT_EQ(XWindow::Errors(), 0) << "a request went to a window that was gone";
     XCloseDisplay(display);
     std::string const text = ReadText(log);
     ASSERT_EQ(code, 0) << text;

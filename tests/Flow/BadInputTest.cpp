@@ -20,13 +20,7 @@ namespace FlowTest
 namespace
 {
 namespace fs = std::filesystem;
-using Velmora::Input;
-typedef std::vector<std::string> Names;
 
-U32 const Select = Input::ButtonSelect;
-U32 const Menu = Input::ButtonMenu;
-U32 const Down = Input::ButtonDown;
-U32 const B = Input::ButtonB;
 
 // Replaces the linked data set by a copy of its own without one file.
 void RemoveDataFile(GameSession& game, std::string const& name)

@@ -92,7 +92,7 @@ TEST(Controls, ATransitionFrameCountsAsSixtyFramesPerSecond)
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(game.ReachMenu());
     game.Frame(FpsKey);
-    game.Frame(Input::ButtonSelect | FpsKey);
+    game.Frame(Select | FpsKey);
     // The transition to the song selection: the ring is cleared and its first
     // sample is that frame's 1092/65536 s, 60 frames per second; the other 29
     // samples are still empty.
@@ -124,7 +124,7 @@ TEST(Controls, EachStateGivesTheHelpPanelItsTextAndTheHelpKeyShowsIt)
     EXPECT_EQ(help->m_Enabled, 1);
     // The text follows the state also while the panel is shown.
     game.Frame(0);
-    game.Press(Input::ButtonSelect);
+    game.Press(Select);
     game.Frame();
     ASSERT_EQ(game.Game().GetState(), MainApp::StateSelSong);
     EXPECT_EQ(help->GetText(), MainApp::GetHelpText(MainApp::StateSelSong));
@@ -132,7 +132,7 @@ TEST(Controls, EachStateGivesTheHelpPanelItsTextAndTheHelpKeyShowsIt)
     game.Press(HelpKey);
     EXPECT_EQ(help->m_Enabled, 0);
     // And while it is hidden.
-    game.Press(Input::ButtonMenu);
+    game.Press(Menu);
     game.Frame();
     ASSERT_EQ(game.Game().GetState(), MainApp::StateMenu);
     EXPECT_EQ(help->GetText(), MainApp::GetHelpText(MainApp::StateMenu));

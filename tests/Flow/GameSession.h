@@ -24,6 +24,18 @@ namespace FlowTest
 {
 namespace fs = std::filesystem;
 using Velmora::U32;
+typedef std::vector<std::string> Names;
+
+// The buttons by the names the game's help texts give them.
+U32 const Select = Velmora::Input::ButtonSelect;
+U32 const Menu = Velmora::Input::ButtonMenu;
+U32 const Up = Velmora::Input::ButtonUp;
+U32 const Down = Velmora::Input::ButtonDown;
+U32 const Left = Velmora::Input::ButtonLeft;
+U32 const Right = Velmora::Input::ButtonRight;
+U32 const A = Velmora::Input::ButtonA;
+U32 const B = Velmora::Input::ButtonB;
+U32 const X = Velmora::Input::ButtonX;
 
 // The buttons the test holds, one word per frame.
 class TestButtons : public Velmora::ButtonSource

@@ -62,17 +62,17 @@ TEST(Screens, EveryScreenLooksLikeItsReference)
     ExpectLikeReference(last(), "title.png");
 
     // The song selection on the long name, scrolled a little.
-    game.Press(Input::ButtonSelect);
+    game.Press(Select);
     ASSERT_TRUE(game.RunUntil(MainApp::StateSelSong, 5));
-    game.Press(Input::ButtonDown);
-    game.Press(Input::ButtonDown);
+    game.Press(Down);
+    game.Press(Down);
     game.Frames(45);
     ExpectLikeReference(last(), "song_selection.png");
 
     // The analysis of the next song, a few frames in.
-    game.Press(Input::ButtonDown);
+    game.Press(Down);
     ASSERT_EQ(game.Game().GetBrowser()->GetSelected()->m_Name, "Night Drive.ogg");
-    game.Press(Input::ButtonB);
+    game.Press(B);
     ASSERT_TRUE(game.RunUntil(MainApp::StateConvert, 5));
     game.Frames(3);
     ASSERT_EQ(game.Game().GetState(), MainApp::StateConvert);
@@ -93,11 +93,11 @@ TEST(Screens, EveryScreenLooksLikeItsReference)
 
     // The name entry: "SX" typed, the cursor on the third letter.
     for (int i = 0; i < 19; ++i)
-        game.Press(Input::ButtonUp);
-    game.Press(Input::ButtonRight);
+        game.Press(Up);
+    game.Press(Right);
     for (int i = 0; i < 13; ++i)
-        game.Press(Input::ButtonDown);
-    game.Press(Input::ButtonRight);
+        game.Press(Down);
+    game.Press(Right);
     game.Frames(3);
     ExpectLikeReference(last(), "hiscore_entry.png");
 

@@ -25,8 +25,6 @@ namespace FlowTest
 namespace
 {
 namespace fs = std::filesystem;
-using Velmora::Input;
-typedef std::vector<std::string> Names;
 
 std::string DemoFile(std::string const& name)
 {
@@ -127,12 +125,12 @@ void MakeSession(GameSession& game)
     waitFor(MainApp::StateMenu);
     wait(45);
     stage("title");
-    press(Input::ButtonSelect, 20);
+    press(Select, 20);
     for (int i = 0; i < 3; ++i)
-        press(Input::ButtonDown, 12);
+        press(Down, 12);
     wait(30);
     stage("songs");
-    press(Input::ButtonB, 0);
+    press(B, 0);
     waitFor(MainApp::StateConvert);
     wait(12);
     stage("analysis");
@@ -148,20 +146,20 @@ void MakeSession(GameSession& game)
     }
     wait(30);
     // "ACE" for the new row.
-    press(Input::ButtonUp, 10);
-    press(Input::ButtonRight, 10);
+    press(Up, 10);
+    press(Right, 10);
     for (int i = 0; i < 3; ++i)
-        press(Input::ButtonUp, 10);
-    press(Input::ButtonRight, 10);
+        press(Up, 10);
+    press(Right, 10);
     for (int i = 0; i < 5; ++i)
-        press(Input::ButtonUp, 10);
+        press(Up, 10);
     wait(20);
     stage("name-entry");
-    press(Input::ButtonRight, 40);
+    press(Right, 40);
     stage("hiscores");
-    press(Input::ButtonMenu, 60);
+    press(Menu, 60);
     stage("title-again");
-    press(Input::ButtonMenu, 0);
+    press(Menu, 0);
 
     std::ofstream script(DemoFile("session.replay"));
     script << "# The scripted session of scripts/run: one line per frame (\"*N\" repeats).\n"

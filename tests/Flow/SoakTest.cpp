@@ -23,7 +23,6 @@ namespace FlowTest
 {
 namespace
 {
-using Velmora::Input;
 
 std::size_t HeapInUse()
 {
@@ -38,18 +37,18 @@ std::size_t HeapInUse()
 // race is its last two seconds with the fade), the hiscores left, the title.
 bool OneRace(GameSession& game)
 {
-    game.Press(Input::ButtonSelect);
+    game.Press(Select);
     if (!game.RunUntil(MainApp::StateSelSong, 5))
         return false;
     if (game.Game().GetBrowser()->GetSelected()->m_Name != "short.ogg")
-        game.Press(Input::ButtonDown);
-    game.Press(Input::ButtonB);
+        game.Press(Down);
+    game.Press(B);
     if (!game.RunUntil(MainApp::StatePlay, 500))
         return false;
-    game.Press(Input::ButtonMenu);
+    game.Press(Menu);
     if (!game.RunUntil(MainApp::StateHiscore, 500))
         return false;
-    game.Press(Input::ButtonMenu);
+    game.Press(Menu);
     return game.RunUntil(MainApp::StateMenu, 5);
 }
 

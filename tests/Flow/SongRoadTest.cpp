@@ -14,15 +14,7 @@ namespace FlowTest
 {
 namespace
 {
-using Velmora::Input;
-typedef std::vector<std::string> Names;
 
-U32 const Select = Input::ButtonSelect;
-U32 const Menu = Input::ButtonMenu;
-U32 const Up = Input::ButtonUp;
-U32 const Down = Input::ButtonDown;
-U32 const B = Input::ButtonB;
-U32 const X = Input::ButtonX;
 
 // Starts the game and goes from the title to the browser with `name` selected
 // (false when it is not listed).

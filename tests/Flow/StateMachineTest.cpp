@@ -14,18 +14,7 @@ namespace FlowTest
 {
 namespace
 {
-using Velmora::Input;
-typedef std::vector<std::string> Names;
 
-U32 const Select = Input::ButtonSelect;
-U32 const Menu = Input::ButtonMenu;
-U32 const Up = Input::ButtonUp;
-U32 const Down = Input::ButtonDown;
-U32 const Left = Input::ButtonLeft;
-U32 const Right = Input::ButtonRight;
-U32 const A = Input::ButtonA;
-U32 const B = Input::ButtonB;
-U32 const X = Input::ButtonX;
 
 // The analysis as the analyser tool writes it, for comparison.
 std::vector<unsigned char> AnalyseWithTheTool(GameSession const& game, std::string const& song,

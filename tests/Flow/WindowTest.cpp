@@ -53,7 +53,7 @@ TEST(GameWindowTest, ARaceStartedWithTheKeysAndTheGameQuitWithEscape)
         pid =
             ChildProgram::Start("sonavex", {}, {{"VELMORA_WINDOW", "1"}, {"SDL_AUDIODRIVER", "dummy"}}, log);
     }
-    Window const w = XWindow::Find(display, 60);
+    Window const w = XWindow::Find(display, pid, 60);
     auto give_up = [&](std::string const& why)
     {
         kill(pid, SIGKILL);
@@ -76,6 +76,10 @@ TEST(GameWindowTest, ARaceStartedWithTheKeysAndTheGameQuitWithEscape)
     ASSERT_TRUE(WaitForLine(log, "[D] MainApp/InitState: Menu", 60)) << give_up("the title did not come");
     for (Step const& step : steps)
     {
+        // Every key so far reached the window (the last key's release may
+        // find the window already gone: the game ends on the press).
+        XSync(display, False);
+        EXPECT_EQ(XWindow::Errors(), 0) << "a key went to a window that was gone";
         XWindow::Tap(display, w, step.m_Key);
         std::this_thread::sleep_for(200ms);
         if (*step.m_Then && !WaitForLine(log, step.m_Then, 60))

@@ -171,17 +171,5 @@ TEST_F(RaceRegression, WholeRaceMatchesTheFixture)
     }
     std::string const expected = TestSupport::ReadText(fixture);
     ASSERT_FALSE(expected.empty()) << "missing fixture " << fixture;
-    // Line by line, so that a failure names the first second that moved.
-    std::istringstream a(expected), b(summary);
-    std::string la, lb;
-    int line = 0;
-    while (true)
-    {
-        bool const moreA = static_cast<bool>(std::getline(a, la));
-        bool const moreB = static_cast<bool>(std::getline(b, lb));
-        ++line;
-        if (!moreA && !moreB)
-            break;
-        ASSERT_EQ(lb, la) << "fixture line " << line;
-    }
+    EXPECT_TRUE(TestSupport::SameLines(expected, summary));
 }

@@ -25,11 +25,19 @@ namespace fs = std::filesystem;
 
 // The source tree (for fixtures and references kept beside the tests). CTest
 // sets VELMORA_TEST_SOURCE_DIR; a test program started by hand from build/run
-// finds the tree two folders up.
-inline std::string SourceDir()
+// finds the tree two folders up. Taken as an absolute path when the program
+// starts, so that it holds in tests that change the working folder.
+inline std::string const g_SourceDir = []
 {
     char const* dir = std::getenv("VELMORA_TEST_SOURCE_DIR");
-    return dir ? dir : "../..";
+    std::error_code ignored;
+    std::filesystem::path const path = std::filesystem::absolute(dir ? dir : "../..", ignored);
+    return path.lexically_normal().string();
+}();
+
+inline std::string SourceDir()
+{
+    return g_SourceDir;
 }
 
 // A display to open windows on (the window tests run under scripts/xvfb-tests).
@@ -78,6 +86,23 @@ inline std::vector<std::string> SplitLines(std::string const& text)
         start = end + 1;
     }
     return lines;
+}
+
+// Two texts (a fixture and what a run gave) compared line by line, so that a
+// failure names the first line that moved and shows both versions of it.
+inline ::testing::AssertionResult SameLines(std::string const& expected, std::string const& actual)
+{
+    std::vector<std::string> const a = SplitLines(expected);
+    std::vector<std::string> const b = SplitLines(actual);
+    for (std::size_t i = 0; i < a.size() || i < b.size(); ++i)
+    {
+        std::string const la = i < a.size() ? a[i] : "(no line)";
+        std::string const lb = i < b.size() ? b[i] : "(no line)";
+        if (la != lb)
+            return ::testing::AssertionFailure() << "line " << i + 1 << ":\n  expected: " << la
+                                                 << "\n  actual:   " << lb;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 // One of the lines is exactly `line` (no line end).

@@ -20,11 +20,29 @@ namespace TestSupport
 
 // Puts the process-wide engine log (back) on the standard error stream. The
 // logger closes its stream on exit, so it never gets the process's own stderr
-// to close: it opens "/dev/stderr" instead.
+// to close: it writes to a duplicate of it instead. The duplicate shares the
+// stream's file position, so its lines land in order with everything else
+// written there, also when that is a file (a death test's capture, a
+// redirection): reopening "/dev/stderr" would start at the beginning again.
 inline void LogToStderr()
 {
     Velmora::Logger::Exit();
-    Velmora::Logger::Init("/dev/stderr");
+    int const fd = ::dup(2);
+    FILE* copy = fd >= 0 ? ::fdopen(fd, "w") : nullptr;
+    if (!copy)
+    {
+        if (fd >= 0)
+            ::close(fd);
+        Velmora::Logger::Init("/dev/stderr");
+        return;
+    }
+    // Unbuffered like the stream it stands for. The logger takes the console
+    // stream when it starts, so the duplicate stands in for it just then.
+    std::setvbuf(copy, nullptr, _IONBF, 0);
+    FILE* const console = stderr;
+    stderr = copy;
+    Velmora::Logger::Init(">console");
+    stderr = console;
 }
 
 // Sends the process-wide engine log into a file of its own from construction

@@ -305,17 +305,5 @@ TEST(TrackRegression, CourseMatchesTheFixture)
 
     ASSERT_TRUE(std::filesystem::is_regular_file(FixturePath())) << "missing fixture " << FixturePath();
     std::string const expected = ReadText(FixturePath());
-    // Line by line, so that a failure names the first number that moved.
-    std::istringstream a(expected), b(summary);
-    std::string la, lb;
-    int line = 0;
-    while (true)
-    {
-        bool const moreA = static_cast<bool>(std::getline(a, la));
-        bool const moreB = static_cast<bool>(std::getline(b, lb));
-        ++line;
-        if (!moreA && !moreB)
-            break;
-        ASSERT_EQ(lb, la) << "fixture line " << line;
-    }
+    EXPECT_TRUE(TestSupport::SameLines(expected, summary));
 }

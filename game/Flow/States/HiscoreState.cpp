@@ -9,12 +9,6 @@
 
 using namespace Velmora;
 
-namespace
-{
-Fixed const FirstRepeat = Fixed::FromRaw(13107); // 0.2 s
-Fixed const NextRepeat = Fixed::FromRaw(6553);   // 0.1 s
-} // namespace
-
 void MainApp::EnterHiscore()
 {
     m_HiscoreFrom = m_PrevState;
@@ -52,13 +46,13 @@ void MainApp::UpdateHiscore()
     else if (IsPressed(Input::ButtonUp))
     {
         m_Hiscores->NextCharacter();
-        m_KeyRepeatTime = FirstRepeat;
+        m_KeyRepeatTime = Fixed::FromRaw(FirstRepeatRaw);
         repeat = false;
     }
     else if (IsPressed(Input::ButtonDown))
     {
         m_Hiscores->PreviousCharacter();
-        m_KeyRepeatTime = FirstRepeat;
+        m_KeyRepeatTime = Fixed::FromRaw(FirstRepeatRaw);
         repeat = false;
     }
     if (repeat && m_KeyRepeatTime < Fixed::Zero)
@@ -67,7 +61,7 @@ void MainApp::UpdateHiscore()
             m_Hiscores->NextCharacter();
         else if (IsStillHeld(Input::ButtonDown))
             m_Hiscores->PreviousCharacter();
-        m_KeyRepeatTime = NextRepeat;
+        m_KeyRepeatTime = Fixed::FromRaw(NextRepeatRaw);
     }
 
     if (m_HiscoreFrom == StateSelSong)

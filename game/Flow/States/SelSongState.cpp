@@ -8,12 +8,6 @@
 
 using namespace Velmora;
 
-namespace
-{
-Fixed const FirstRepeat = Fixed::FromRaw(13107); // 0.2 s
-Fixed const NextRepeat = Fixed::FromRaw(6553);   // 0.1 s
-} // namespace
-
 void MainApp::EnterSelSong()
 {
     m_KeyRepeatTime = Fixed::Zero;
@@ -41,12 +35,12 @@ void MainApp::UpdateSelSong()
     if (IsPressed(Input::ButtonDown))
     {
         m_Browser->SelectNext();
-        m_KeyRepeatTime = FirstRepeat;
+        m_KeyRepeatTime = Fixed::FromRaw(FirstRepeatRaw);
     }
     else if (IsPressed(Input::ButtonUp))
     {
         m_Browser->SelectPrevious();
-        m_KeyRepeatTime = FirstRepeat;
+        m_KeyRepeatTime = Fixed::FromRaw(FirstRepeatRaw);
     }
     else if (IsPressed(Input::ButtonB) || IsPressed(Input::ButtonSelect) || IsPressed(Input::ButtonX))
     {
@@ -62,7 +56,7 @@ void MainApp::UpdateSelSong()
             m_Browser->SelectPrevious();
         else if (IsStillHeld(Input::ButtonDown))
             m_Browser->SelectNext();
-        m_KeyRepeatTime = NextRepeat;
+        m_KeyRepeatTime = Fixed::FromRaw(NextRepeatRaw);
     }
     m_KeyRepeatTime -= m_DeltaTime;
 }
