@@ -62,8 +62,11 @@ int GenerateTrkOgg::Open(std::string const& songPath)
     }
     m_DecoderOpen = true;
 
+    // Tremor reads the rate as an unsigned 32-bit field; where a long is wider
+    // than 32 bits a rate above 2^31 - 1 comes through, which the analysis's
+    // 32-bit rate would turn negative (the song time would run backwards).
     vorbis_info const* info = ov_info(&m_Decoder, -1);
-    if (!info || (info->channels != 1 && info->channels != 2) || info->rate <= 0)
+    if (!info || (info->channels != 1 && info->channels != 2) || info->rate <= 0 || info->rate > 0x7FFFFFFFL)
     {
         Logger::Instance()->p("[E] ").p("Invalid Ogg/Vorbis File.").pLF();
         return -3;
