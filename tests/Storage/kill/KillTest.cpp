@@ -465,6 +465,7 @@ void KillSession::CheckTrack(FileState const& before, FileState const& after)
 void KillSession::CheckFolder(std::string const& path, Run const& run)
 {
     std::string const base = fs::path(path).filename().string();
+    std::set<std::string> const staleBefore = m_Stale;
     std::set<std::string> present;
     for (auto const& entry : fs::directory_iterator(m_Music))
     {
@@ -498,14 +499,15 @@ void KillSession::CheckFolder(std::string const& path, Run const& run)
         it = m_Stale.erase(it);
     }
     // A save that ran to its end has removed every temporary of its file that
-    // a killed writer left (those of live processes stay; after a wrap of the
-    // process ids that may be a stranger).
+    // a killed writer had left before it started. Those of live processes stay:
+    // after a wrap of the process ids the owner may be a stranger, so only a
+    // temporary whose owner was gone before the save and still is counts.
     if (run.m_Done && run.m_Status == 0)
     {
         for (std::string const& name : present)
         {
             long const owner = GetTemporaryOwner(name, base);
-            if (owner != 0 && !IsAlive(owner))
+            if (owner != 0 && staleBefore.count(name) && !IsAlive(owner))
                 Fail("a finished save left the stale temporary " + name);
         }
     }
