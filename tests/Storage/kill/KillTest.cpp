@@ -230,14 +230,15 @@ Run RunWriter(std::string const& writer, std::vector<std::string> const& args, s
         ::kill(pid, SIGKILL);
         run.m_Killed = true;
     }
-    while (readSome(run.m_Killed ? 100 : 60000))
+    // "done" may have come in the same read as "ready".
+    do
     {
         if (!run.m_Done && output.find("done\n") != std::string::npos)
         {
             run.m_Done = true;
             run.m_SaveMs = std::chrono::duration<double, std::milli>(Clock::now() - readyAt).count();
         }
-    }
+    } while (readSome(run.m_Killed ? 100 : 60000));
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
