@@ -95,6 +95,21 @@ void MainApp::ProcessCamera() {}
 
 bool MainApp::RequestExit()
 {
+    // On a PC the window may be closed in any state: that state is left as
+    // if for another one first, so that a name being typed is saved and a
+    // race's music stops. The console has no such request.
+    if (IsExitRequested() && !m_Quit)
+    {
+        if (m_State >= StateInit && m_State <= StateHiscore)
+        {
+            Logger::Instance()->p("[D] ").p("MainApp/ExitState: ").p(s_States[m_State].m_Name).pLF();
+            Handler const leave = s_States[m_State].m_Leave;
+            (this->*leave)();
+        }
+        m_State = StateNone;
+        m_NextState = StateNone;
+        m_Quit = true;
+    }
     return m_Quit;
 }
 

@@ -61,6 +61,8 @@ public:
     void ProcessInput() override;
     // The engine's debug fly camera is never active in the game.
     void ProcessCamera() override;
+    // True once the Menu state has let the player go, or when the platform
+    // asks the program to end (the PC's window closed).
     bool RequestExit() override;
 
     // The state's name as the log lines give it; "" for a number outside 1 … 8.

@@ -32,7 +32,10 @@ public:
     bool Init() override { return true; }
     void Exit() override {}
     U32 GetButtons() override { return m_Word; }
+    // The window was closed.
+    bool IsExitRequested() override { return m_Closed; }
     U32 m_Word = 0;
+    bool m_Closed = false;
 };
 
 // The game with the test's buttons in place of the keyboard; everything else is

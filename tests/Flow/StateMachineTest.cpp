@@ -74,6 +74,28 @@ TEST(StateMachine, MenuEndsTheGameAfterDrawingThatFrame)
     EXPECT_FALSE(game.Frame());
 }
 
+TEST(StateMachine, ClosingTheWindowDuringTheNameEntrySavesTheTable)
+{
+    GameSession game;
+    ASSERT_TRUE(WriteSong(game.Music("song.ogg"), 6.0, 128.0));
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.ReachMenu());
+    game.Press(Select);
+    game.Press(Down);
+    game.Press(B);
+    ASSERT_TRUE(game.RunUntil(MainApp::StatePlay, 500));
+    ASSERT_TRUE(game.RaceToTheEnd());
+    ASSERT_TRUE(game.RunUntil(MainApp::StateHiscore, 5));
+    ASSERT_GT(game.Game().GetScore(), 0);
+    game.Press(Up);
+    game.Game().m_Buttons->m_Closed = true;
+    EXPECT_FALSE(game.Frame());
+    EXPECT_TRUE(game.Log().HasLine("[D] MainApp/ExitState: Hiscore"));
+    std::vector<unsigned char> const table = TestSupport::ReadBytes(game.Music("song.ogg.scr"));
+    ASSERT_EQ(table.size(), 32u);
+    EXPECT_EQ(table[12], 'A');
+}
+
 // A whole song's road: browser, analysis, race, name entry, saved table, menu.
 TEST(StateMachine, ASongsRoadWritesTheTrackAndTheHiscoreTable)
 {
