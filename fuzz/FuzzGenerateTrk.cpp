@@ -28,6 +28,15 @@ extern "C" int fsync(int)
     return 0;
 }
 
+// Tremor (Debian's libvorbisidec) loses the serial number list of a second
+// chained stream whose headers are broken when it refuses the file: a few
+// bytes inside the library per such song, which nothing outside it can free.
+// The game's own code stays under the leak check.
+extern "C" char const* __lsan_default_suppressions()
+{
+    return "leak:libvorbisidec.so\n";
+}
+
 namespace
 {
 // Enough for a few seconds of any song: the decoder can make megabytes of
