@@ -1,5 +1,6 @@
 // Writes a small seed corpus for every fuzz target: valid files of each format
 // that reach the readers' main paths, so fuzzing starts from deep inside them.
+// The songs need the synthesiser (VELMORA_SONG_SEEDS, where it is built).
 //   make_fuzz_seeds <corpus folder>   (creates <folder>/<target>/...)
 #include <png.h>
 
@@ -12,9 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "SongSynth.h"
 #include "tests/Analysis/OggPages.h"
 #include "tests/Import/ModelBytes.h"
+#if defined(VELMORA_SONG_SEEDS)
+#include "SongSynth.h"
+#endif
 
 using namespace TestFiles;
 
@@ -158,6 +161,7 @@ void TrackSeeds()
     Write("trk", "trailing.trk", odd.Bytes());
 }
 
+#if defined(VELMORA_SONG_SEEDS)
 // Songs made by the synthesiser, then cut short, with flipped bytes and with
 // unusual identification headers (the page checksums kept right).
 bool ReadBytes(std::string const& path, std::vector<std::uint8_t>& bytes)
@@ -247,6 +251,8 @@ bool SongSeeds()
     return ok;
 }
 
+#endif
+
 bool WritePNGSeed(std::string const& name, int width, int height, int depth, int colorType, bool transparency)
 {
     std::string const path = g_Root + "/png/" + name;
@@ -313,5 +319,9 @@ int main(int argc, char** argv)
     PNGSeeds();
     HiscoreSeeds();
     TrackSeeds();
+#if defined(VELMORA_SONG_SEEDS)
     return SongSeeds() ? 0 : 1;
+#else
+    return 0;
+#endif
 }
