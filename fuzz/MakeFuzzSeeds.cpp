@@ -1,15 +1,23 @@
 // Writes a small seed corpus for every fuzz target: valid files of each format
 // that reach the readers' main paths, so fuzzing starts from deep inside them.
+// The songs need the synthesiser (VELMORA_SONG_SEEDS, where it is built).
 //   make_fuzz_seeds <corpus folder>   (creates <folder>/<target>/...)
 #include <png.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/Analysis/OggPages.h"
 #include "tests/Import/ModelBytes.h"
+#if defined(VELMORA_SONG_SEEDS)
+#include "SongSynth.h"
+#endif
 
 using namespace TestFiles;
 
@@ -128,6 +136,123 @@ void HiscoreSeeds()
     Write("hiscore", "full.scr", full.Bytes());
 }
 
+// Track files: version, record count, then x, y, z and time per record.
+ByteWriter TrackBytes(std::int32_t version, int records, float interval)
+{
+    ByteWriter w;
+    w.I32(version).I32(records);
+    for (int i = 0; i < records; ++i)
+    {
+        float const t = static_cast<float>(i + 1) * interval;
+        w.F32s({40.0f + 30.0f * std::sin(t), 25.0f + 20.0f * std::cos(0.7f * t),
+                10.0f + 8.0f * std::sin(1.3f * t), t});
+    }
+    return w;
+}
+
+void TrackSeeds()
+{
+    Write("trk", "eight.trk", TrackBytes(1, 8, 0.125f).Bytes());
+    Write("trk", "one.trk", TrackBytes(0, 1, 1.5f).Bytes());
+    // About 30 s of a stereo 44100 Hz song: 11 blocks of 1024 values a point.
+    Write("trk", "song.trk", TrackBytes(1, 235, 11.0f * 1024.0f / 88200.0f).Bytes());
+    ByteWriter odd = TrackBytes(-5, 12, 0.5f);
+    odd.F32s({1e30f, -1e30f, NAN, 7.0f});
+    Write("trk", "trailing.trk", odd.Bytes());
+}
+
+#if defined(VELMORA_SONG_SEEDS)
+// Songs made by the synthesiser, then cut short, with flipped bytes and with
+// unusual identification headers (the page checksums kept right).
+bool ReadBytes(std::string const& path, std::vector<std::uint8_t>& bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return static_cast<bool>(in) || in.eof();
+}
+
+bool SongSeed(std::string const& name, SongSynth::SongSpec const& spec, std::vector<std::uint8_t>& bytes)
+{
+    std::filesystem::create_directories(g_Root + "/song");
+    std::string const path = g_Root + "/song/" + name;
+    std::string error;
+    if (!SongSynth::WriteOgg(path, spec, &error))
+    {
+        std::fprintf(stderr, "make_fuzz_seeds: %s: %s\n", name.c_str(), error.c_str());
+        return false;
+    }
+    return ReadBytes(path, bytes);
+}
+
+bool SongSeeds()
+{
+    struct Song
+    {
+        char const* m_Name;
+        SongSynth::Content m_Content;
+        int m_Rate;
+        int m_Channels;
+        double m_Seconds;
+    };
+    Song const songs[] = {
+        {"piece-44100-2.ogg", SongSynth::Content::Piece, 44100, 2, 2.0},
+        {"piece-22050-1.ogg", SongSynth::Content::Piece, 22050, 1, 2.0},
+        {"tone-8000-1.ogg", SongSynth::Content::Tone, 8000, 1, 1.5},
+        {"silence-48000-2.ogg", SongSynth::Content::Silence, 48000, 2, 1.0},
+        {"piece-48000-8.ogg", SongSynth::Content::Piece, 48000, 8, 0.5},
+        {"tone-96000-2.ogg", SongSynth::Content::Tone, 96000, 2, 0.5},
+    };
+    bool ok = true;
+    std::vector<std::uint8_t> piece;
+    for (Song const& song : songs)
+    {
+        SongSynth::SongSpec spec;
+        spec.m_Content = song.m_Content;
+        spec.m_SampleRate = song.m_Rate;
+        spec.m_Channels = song.m_Channels;
+        spec.m_Frames = static_cast<long>(song.m_Seconds * song.m_Rate);
+        spec.m_Quality = 0.0f;
+        std::vector<std::uint8_t> bytes;
+        ok = SongSeed(song.m_Name, spec, bytes) && ok;
+        if (piece.empty())
+            piece = bytes;
+    }
+    if (piece.size() < 4096)
+        return false;
+
+    std::vector<std::uint8_t> cut(piece.begin(),
+                                  piece.begin() + static_cast<std::ptrdiff_t>(piece.size() / 2));
+    ok = Write("song", "cut-half.ogg", cut) && ok;
+    cut.assign(piece.begin(), piece.begin() + 3000); // inside the setup header
+    ok = Write("song", "cut-headers.ogg", cut) && ok;
+
+    std::vector<std::uint8_t> flipped = piece;
+    for (std::size_t i = flipped.size() / 3; i < flipped.size(); i += flipped.size() / 7)
+        flipped[i] ^= 0x5A;
+    OggPages::FixChecksums(flipped);
+    ok = Write("song", "flipped.ogg", flipped) && ok;
+
+    struct Header
+    {
+        char const* m_Name;
+        std::uint8_t m_Channels;
+        std::uint32_t m_Rate;
+    };
+    Header const headers[] = {
+        {"rate-1.ogg", 2, 1}, {"rate-max.ogg", 2, 0x7FFFFFFFu}, {"rate-above-int.ogg", 2, 0xFFFFFFFFu},
+        {"rate-0.ogg", 2, 0}, {"channels-1.ogg", 1, 44100},     {"channels-8.ogg", 8, 44100},
+    };
+    for (Header const& header : headers)
+    {
+        std::vector<std::uint8_t> bytes = piece;
+        ok = OggPages::SetIdentification(bytes, header.m_Channels, header.m_Rate) && ok;
+        ok = Write("song", header.m_Name, bytes) && ok;
+    }
+    return ok;
+}
+
+#endif
+
 bool WritePNGSeed(std::string const& name, int width, int height, int depth, int colorType, bool transparency)
 {
     std::string const path = g_Root + "/png/" + name;
@@ -193,5 +318,10 @@ int main(int argc, char** argv)
     GlyphSeeds();
     PNGSeeds();
     HiscoreSeeds();
+    TrackSeeds();
+#if defined(VELMORA_SONG_SEEDS)
+    return SongSeeds() ? 0 : 1;
+#else
     return 0;
+#endif
 }

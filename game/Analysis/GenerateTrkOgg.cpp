@@ -62,8 +62,13 @@ int GenerateTrkOgg::Open(std::string const& songPath)
     }
     m_DecoderOpen = true;
 
+    // Tremor reads the rate as an unsigned 32-bit field; where a long is wider
+    // than 32 bits a rate above 2^31 - 1 comes through, which the analysis's
+    // 32-bit rate would turn negative (the song time would run backwards).
+    // Compared in 64 bits, so that the test means the same with a 32-bit long.
     vorbis_info const* info = ov_info(&m_Decoder, -1);
-    if (!info || (info->channels != 1 && info->channels != 2) || info->rate <= 0)
+    I64 const rate = info ? info->rate : 0;
+    if (!info || (info->channels != 1 && info->channels != 2) || rate <= 0 || rate > 0x7FFFFFFFLL)
     {
         Logger::Instance()->p("[E] ").p("Invalid Ogg/Vorbis File.").pLF();
         return -3;

@@ -8,6 +8,7 @@
 #include "Analysis/GenerateTrkOgg.h"
 #include "Analysis/TrackFile.h"
 #include "AnalysisTestSupport.h"
+#include "OggPages.h"
 #include "Velmora/Memory/Ptr.h"
 
 using namespace Velmora;
@@ -102,6 +103,44 @@ TEST(GenerateTrk, OpenFailuresAreReportedAndGiveNoAnalyser)
         // The failed analyser was destroyed again.
         EXPECT_TRUE(log.HasLine("[D] ~GenerateTrk 1")) << log.Text();
         EXPECT_FALSE(GenerateTrk::TrackExists(c.m_Path));
+    }
+}
+
+// Tremor takes the rate as an unsigned 32-bit field into a long: where a long
+// has 32 bits (the console) Tremor itself refuses a rate above 2^31 - 1, which
+// comes out negative; on a 64-bit PC such a rate comes through and must not
+// reach the analysis's signed 32-bit one.
+TEST(GenerateTrk, SampleRateAboveTheSigned32BitRangeIsRefused)
+{
+    TempDir folder;
+    std::string const song = WriteSong(folder, "song.ogg", MakeSpec(Content::Piece, 44100, 2, 44100));
+    std::vector<unsigned char> const bytes = ReadBytes(song);
+    int const refused = sizeof(long) > 4 ? -3 : -2;
+    std::string const message = sizeof(long) > 4 ? "[E] Invalid Ogg/Vorbis File." : "[E] ov_open failed.";
+    struct Case
+    {
+        std::uint32_t m_Rate;
+        int m_Result;
+    } const cases[] = {{0x80000000u, refused}, {0xFFFFFFFFu, refused}, {0x7FFFFFFFu, 1}, {1u, 1}};
+    for (Case const& c : cases)
+    {
+        std::vector<unsigned char> patched = bytes;
+        ASSERT_TRUE(OggPages::SetIdentification(patched, 2, c.m_Rate));
+        std::string const path = folder / ("rate-" + std::to_string(c.m_Rate) + ".ogg");
+        WriteBytes(path, patched);
+        LogCapture log;
+        Ptr<GenerateTrkOgg> trk = NewObject<GenerateTrkOgg>();
+        EXPECT_EQ(trk->Open(path), c.m_Result) << c.m_Rate;
+        EXPECT_EQ(log.HasLine(message), c.m_Result != 1) << log.Text();
+        if (c.m_Result != 1)
+        {
+            EXPECT_EQ(GenerateTrk::Create(path, true), nullptr) << c.m_Rate;
+            continue;
+        }
+        // The song time only ever grows.
+        for (int i = 0; i < 20 && trk->Process() == 1; ++i)
+            EXPECT_GT(trk->GetTime(), 0.0f) << c.m_Rate;
+        EXPECT_GT(trk->GetTime(), 0.0f) << c.m_Rate;
     }
 }
 
