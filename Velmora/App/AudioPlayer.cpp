@@ -1,9 +1,9 @@
 #include "Velmora/App/AudioPlayer.h"
 
 #if defined(VELMORA_PLATFORM_HOST)
-#include "Velmora/App/AudioPlayerSDL.h"
+#include "Velmora/App/SDL/AudioPlayerSDL.h"
 #else
-#include "Velmora/App/AudioPlayerWiz.h"
+#include "Velmora/App/Wiz/AudioPlayerWiz.h"
 #endif
 
 namespace Velmora

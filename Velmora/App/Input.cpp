@@ -3,7 +3,7 @@
 #if defined(VELMORA_PLATFORM_HOST)
 #include "host/engine/HostInput.h"
 #else
-#include "Velmora/App/InputWiz.h"
+#include "Velmora/App/Wiz/InputWiz.h"
 #endif
 
 namespace Velmora

@@ -1,12 +1,12 @@
-#include "Velmora/App/AudioPlayerSDL.h"
+#include "Velmora/App/SDL/AudioPlayerSDL.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <cstdlib>
 #include <cstring>
 
-#include "Velmora/App/AudioEffectSourceSDL.h"
-#include "Velmora/App/AudioMusicSourceSDL.h"
+#include "Velmora/App/SDL/AudioEffectSourceSDL.h"
+#include "Velmora/App/SDL/AudioMusicSourceSDL.h"
 #include "Velmora/System/Logger.h"
 
 namespace Velmora
