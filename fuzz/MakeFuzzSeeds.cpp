@@ -110,6 +110,24 @@ void GlyphSeeds()
     }
 }
 
+void HiscoreSeeds()
+{
+    // Version 1, then score, name length and name per entry, best first.
+    ByteWriter empty;
+    empty.I32(1);
+    Write("hiscore", "empty.scr", empty.Bytes());
+
+    ByteWriter three;
+    three.I32(1).I32(9120).String("COMET               ").I32(870).String("NEBULA").I32(5).String("x");
+    Write("hiscore", "three.scr", three.Bytes());
+
+    ByteWriter full;
+    full.I32(1);
+    for (int i = 10; i >= 1; --i)
+        full.I32(i * 1000).String("PLAYER " + std::to_string(i) + std::string(i < 10 ? 12 : 11, ' '));
+    Write("hiscore", "full.scr", full.Bytes());
+}
+
 bool WritePNGSeed(std::string const& name, int width, int height, int depth, int colorType, bool transparency)
 {
     std::string const path = g_Root + "/png/" + name;
@@ -174,5 +192,6 @@ int main(int argc, char** argv)
     OBJSeeds();
     GlyphSeeds();
     PNGSeeds();
+    HiscoreSeeds();
     return 0;
 }

@@ -1,15 +1,13 @@
 #include "Analysis/GenerateTrk.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include "Analysis/GenerateTrkOgg.h"
+#include "Storage/DurableFile.h"
 #include "Velmora/Memory/Ptr.h"
 #include "Velmora/System/Logger.h"
 
@@ -30,67 +28,6 @@ void PutFloat(unsigned char* out, float value)
     U32 bits;
     std::memcpy(&bits, &value, sizeof(bits));
     PutLE32(out, bits);
-}
-
-// The folder that holds 'path', for syncing the rename.
-std::string GetFolder(std::string const& path)
-{
-    std::string::size_type const slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-// Writes all of 'data' to 'path' and makes it durable: the bytes go to a
-// temporary file in the same folder, which is flushed, synced and renamed into
-// place, and the rename is synced too. A track file marks its song as analysed
-// for good, so a file torn by a power loss must never appear under its name.
-// The temporary name ends in ".tmp": neither a song nor a track file.
-// Returns 0, or -1 when the file cannot be created, -2 when writing fails; no
-// file is left behind on failure.
-int WriteFileDurably(std::string const& path, Array<unsigned char> const& data)
-{
-    std::string const temporary = path + "." + std::to_string(static_cast<long>(::getpid())) + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno == EEXIST)
-    {
-        // Left over by an earlier process with the same id that was cut off.
-        ::unlink(temporary.c_str());
-        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    }
-    if (fd < 0)
-        return -1;
-
-    FILE* stream = ::fdopen(fd, "wb");
-    if (!stream)
-    {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return -1;
-    }
-    bool ok = std::fwrite(data.data(), 1, data.size(), stream) == data.size();
-    ok = std::fflush(stream) == 0 && ok;
-    ok = ::fsync(::fileno(stream)) == 0 && ok;
-    ok = std::fclose(stream) == 0 && ok;
-    ok = ok && std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-    {
-        ::unlink(temporary.c_str());
-        return -2;
-    }
-
-    int const folder = ::open(GetFolder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0)
-    {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    // Everything else the game wrote goes to storage as well: the console may be
-    // switched off at any moment.
-    ::sync();
-    return 0;
 }
 } // namespace
 
@@ -191,13 +128,15 @@ int GenerateTrk::Close()
         PutFloat(record + 12, m_Times[i]);
     }
 
-    int const result = WriteFileDurably(m_SongPath + ".trk", data);
-    if (result == -1)
+    // A track file marks its song as analysed for good, so a file torn by a
+    // power loss must never appear under its name.
+    DurableFile::Result const result = DurableFile::Write(m_SongPath + ".trk", data.data(), data.size());
+    if (result == DurableFile::CannotCreate)
     {
         Logger::Instance()->p("[E] ").p("Cannot open .trk file for ").p(m_SongPath).pLF();
         return -2;
     }
-    if (result != 0)
+    if (result != DurableFile::Written)
     {
         Logger::Instance()->p("[E] ").p("Cannot write .trk file for ").p(m_SongPath).pLF();
         return -2;
