@@ -17,10 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include "../Analysis/AnalysisTestSupport.h"
 #include "Analysis/GenerateTrk.h"
 #include "Analysis/TrackFile.h"
-#include "../Analysis/AnalysisTestSupport.h"
 #include "SongSynth.h"
+#include "SongTrack.h"
 #include "TrackTestSupport.h"
 #include "Velmora/Memory/Ptr.h"
 #include "Velmora/Scene/PolygonGeometry.h"
@@ -79,33 +80,14 @@ std::string Raw(Vector3T<Fixed> const& v)
 // The song of the fixture: the synthesiser's piece, 40 s.
 SongSynth::SongSpec FixtureSong()
 {
-    SongSynth::SongSpec spec;
-    spec.m_Content = SongSynth::Content::Piece;
-    spec.m_SampleRate = 44100;
-    spec.m_Channels = 2;
-    spec.m_Frames = 44100L * 40;
-    spec.m_Tempo = 120.0;
-    spec.m_Seed = 7;
-    spec.m_Quality = 0.5f;
-    return spec;
+    return TrackTest::PieceSong(40, 7);
 }
 
 // Synthesises the song and analyses it as the Convert state does; returns the
 // track file's path.
 std::string MakeTrackFile(TempFolder const& folder, std::string const& name)
 {
-    std::string const song = folder / name;
-    std::string error;
-    EXPECT_TRUE(SongSynth::WriteOgg(song, FixtureSong(), &error)) << error;
-    Ptr<GenerateTrk> trk = GenerateTrk::Create(song);
-    EXPECT_TRUE(trk);
-    if (!trk)
-        return std::string();
-    while (trk->Process() == 1)
-    {
-    }
-    EXPECT_EQ(trk->Close(), 1);
-    return song + ".trk";
+    return TrackTest::MakeTrackFile(folder / name, FixtureSong());
 }
 
 Ptr<Transform> MakePrototype(float size)

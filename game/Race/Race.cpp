@@ -1,0 +1,575 @@
+#include "Race/Race.h"
+
+#include <cstdio>
+
+#include "Race/RaceColors.h"
+#include "Velmora/App/Input.h"
+#include "Velmora/Scene/Drawable.h"
+#include "Velmora/Scene/Material.h"
+#include "Velmora/Scene/ShaderHelpers.h"
+#include "Velmora/System/Logger.h"
+#include "Velmora/System/Random.h"
+#include "Velmora/System/System.h"
+
+using namespace Velmora;
+
+namespace
+{
+typedef Vector3T<Fixed> V3;
+
+// The chase camera sits 7 units behind the ship and 4 above the road, and
+// looks at a point 1.5 above the road.
+Fixed const CameraBack(7);
+Fixed const CameraUp(4);
+Fixed const CameraTargetUp(1.5f);
+// The star field's frame lies 10 units behind and 1.5 above the camera.
+Fixed const StarsBack(10);
+Fixed const StarsUp(1.5f);
+// Places the ship looks ahead to.
+Fixed const LookAhead = Fixed::FromRaw(0x4000);
+// An obstacle closer than about 2.24 units (squared 5) is touched.
+Fixed const TouchDistanceSquared(5);
+Fixed const ShakeTime = Fixed::FromRaw(0x4000);
+Fixed const ShakeAmplitude = Fixed::FromRaw(4915);
+Fixed const SpeedFactor = Fixed::FromRaw(6553);
+// Menu jumps the clock to this long before the end; the fade takes it.
+Fixed const FadeTime(2);
+int const CapsulePoints = 100;
+int const MinePoints = 250;
+int const PerfectBonus = 500;
+int const MaxEnergy = 5;
+
+// The six energy bars of the interface image, empty to full (16.16 texture
+// coordinates x0, y0, x1, y1).
+I32 const EnergyBarParts[Race::EnergyLevels][4] = {
+    {0, 21504, 30464, 28672}, {0, 14336, 30464, 21504},     {0, 7168, 30464, 14336},
+    {0, 0, 30464, 7168},      {34944, 21504, 65408, 28672}, {34944, 14336, 65408, 21504},
+};
+
+Vector4T<Fixed> Part(I32 x0, I32 y0, I32 x1, I32 y1)
+{
+    return Vector4T<Fixed>(Fixed::FromRaw(x0), Fixed::FromRaw(y0), Fixed::FromRaw(x1), Fixed::FromRaw(y1));
+}
+
+V3 At(int x, int y)
+{
+    return V3(Fixed(x), Fixed(y), Fixed(0));
+}
+
+// Seconds of the timer since `start`, as the frame clock reads them: the
+// microseconds scaled to 16.16 in integers, truncated, so that the song clock
+// advances exactly as the frames' delta times add up.
+Fixed SecondsSince(U32 ticks, U32 start)
+{
+    U64 const elapsed = ticks - start;
+    return Fixed::FromRaw(static_cast<I32>(elapsed * 65536u / 1000000u));
+}
+
+Fixed TowardsZero(Fixed value, Fixed step)
+{
+    if (value > Fixed(0))
+    {
+        value -= step;
+        if (value < Fixed(0))
+            value = Fixed(0);
+    }
+    else if (value < Fixed(0))
+    {
+        value += step;
+        if (value > Fixed(0))
+            value = Fixed(0);
+    }
+    return value;
+}
+
+float FadeComponent(float c, Fixed step)
+{
+    float const f = TowardsZero(Fixed(c), step).ToFloat();
+    return f < 0.0f ? 0.0f : (f > 1.0f ? 1.0f : f);
+}
+} // namespace
+
+Race::Race()
+    : m_SongStartTicks(0), m_Finished(false), m_Score(0), m_Energy(0), m_PerfectPicks(0), m_Streak(0),
+      m_PickupColor(0.0f, 0.0f, 0.0f, 0.0f), m_CapsulesCollected(0), m_MinesHit(0)
+{
+}
+
+Race::~Race() {}
+
+bool Race::Enter(Scene const& scene, std::string const& songPath, AudioSource* music)
+{
+    m_Music = music;
+
+    if (!m_Track)
+        m_Track = AudioTrack::Create();
+    m_Track->Init(songPath + ".trk", scene.m_SceneRoot);
+    if (!m_Track->IsValid())
+        return false;
+
+    if (!m_Player)
+        m_Player = Player::Create();
+    if (!m_Player->Init(scene.m_SceneRoot) || !m_Player->HasShip())
+        return false;
+
+    BuildHud(scene);
+    BuildFade(scene);
+    BuildDecorations(scene);
+    m_StarTransform->m_Enabled = 1;
+
+    ResetScoring();
+
+    m_Fade->SetColorMul(Vector4T<float>(0.0f, 0.0f, 0.0f, 0.0f));
+    m_Fade->m_Enabled = 0;
+
+    m_Finished = false;
+    m_SongTime = Fixed(0);
+    m_SongDuration = m_Track->GetHighway()->GetDuration();
+    return true;
+}
+
+void Race::Start(U32 ticks)
+{
+    m_SongStartTicks = ticks;
+}
+
+void Race::Leave()
+{
+    if (m_Track)
+        m_Track->Exit();
+    if (m_Player)
+        m_Player->Exit();
+    if (m_StarTransform)
+        m_StarTransform->m_Enabled = 0;
+    m_Music = nullptr;
+}
+
+void Race::BuildHud(Scene const& scene)
+{
+    if (m_PlayHud)
+        return;
+    m_PlayHud = Group::Create();
+    m_PlayHud->SetParent(scene.m_HudGroup);
+
+    Ptr<Transform> scoreAt = Transform::Create();
+    scoreAt->SetParent(m_PlayHud);
+    scoreAt->SetTranslation(At(-152, 111));
+    m_ScoreText = TextGeometry::Create();
+    m_ScoreText->SetParent(scoreAt);
+    m_ScoreText->SetAlignX(TextGeometry::AlignStart);
+    m_ScoreText->SetAlignY(TextGeometry::AlignCenter);
+    m_ScoreText->SetShader(scene.m_BigFontShader);
+
+    Ptr<Transform> timeAt = Transform::Create();
+    timeAt->SetParent(m_PlayHud);
+    timeAt->SetTranslation(At(152, 111));
+    m_TimeText = TextGeometry::Create();
+    m_TimeText->SetParent(timeAt);
+    m_TimeText->SetAlignX(TextGeometry::AlignEnd);
+    m_TimeText->SetAlignY(TextGeometry::AlignCenter);
+    m_TimeText->SetShader(scene.m_BigFontShader);
+
+    for (int i = 0; i < EnergyLevels; ++i)
+    {
+        Ptr<ImageGeometry> bar = ImageGeometry::Create();
+        bar->SetParent(m_PlayHud);
+        bar->SetShader(scene.m_GuiShader);
+        bar->SetPosition(At(-176, 92));
+        bar->SetDimension(Vector2T<Fixed>(Fixed(238), Fixed(28)));
+        I32 const* p = EnergyBarParts[i];
+        bar->SetImagePart(Part(p[0], p[1], p[2], p[3]));
+        bar->m_Enabled = 0;
+        m_EnergyBar[i] = bar;
+    }
+
+    // The frame behind the time read-out.
+    Ptr<ImageGeometry> frame = ImageGeometry::Create();
+    frame->SetParent(m_PlayHud);
+    frame->SetShader(scene.m_GuiShader);
+    frame->SetPosition(At(48, 92));
+    frame->SetDimension(Vector2T<Fixed>(Fixed(114), Fixed(20)));
+    frame->SetImagePart(Part(50944, 2816, 65536, 7936));
+}
+
+void Race::BuildFade(Scene const& scene)
+{
+    if (m_Fade)
+        return;
+    m_FadeShader = CreateTexturedShader("./Data/Sonavex/pixel.png", false, Shader::BlendAlpha);
+    if (m_FadeShader)
+        m_FadeShader->SetLayer(30);
+    m_Fade = ImageGeometry::Create();
+    m_Fade->SetShader(m_FadeShader);
+    // Five units beyond every edge of the screen.
+    m_Fade->SetDimension(Vector2T<Fixed>(Fixed(330), Fixed(250)));
+    m_Fade->SetPosition(At(-165, -125));
+    m_Fade->SetParent(scene.m_HudGroup);
+}
+
+void Race::BuildDecorations(Scene const& scene)
+{
+    if (!m_StarTransform)
+    {
+        m_StarTransform = LookTransform::Create();
+        m_StarTransform->SetParent(scene.m_SceneTransform);
+        m_StarShader = CreateTexturedShader("./Data/Sonavex/stars01.png", false, Shader::BlendAdditive);
+        if (m_StarShader)
+        {
+            m_StarShader->SetLayer(1);
+            m_StarShader->GetMaterial()->SetDiffuseColor(Vector4T<float>(1.0f, 1.0f, 1.0f, 1.0f));
+        }
+        m_Starfield = Starfield::Create();
+        m_Starfield->SetParent(m_StarTransform);
+        m_Starfield->SetShader(m_StarShader);
+        m_Starfield->Build(-1);
+    }
+    if (!m_Fog)
+    {
+        m_Fog = Fog::Create();
+        m_Fog->SetParent(scene.m_SceneTransform);
+        m_Fog->m_Density = Fixed::FromRaw(9830);
+        m_Fog->m_Start = Fixed(50);
+        m_Fog->m_End = Fixed(250);
+    }
+    if (!m_PickupEffect)
+    {
+        m_PickupEffect = PickupEffect::Create();
+        m_PickupEffect->SetParent(m_StarTransform);
+        m_PickupEffect->Init();
+    }
+    if (!m_PerfectEffect)
+    {
+        // Sparks and stars share one texture; the burst moves with the ship.
+        m_PerfectEffect = PerfectEffect::Create();
+        m_PerfectEffect->SetParent(m_Player->m_Ship);
+        Shader* shader = m_Starfield->GetShader();
+        m_PerfectEffect->Init(shader ? shader->GetTexture(0) : nullptr);
+    }
+}
+
+void Race::ResetScoring()
+{
+    m_PerfectPicks = PerfectPicksFor(m_Track->GetLanes()->GetGoodCount());
+    Logger::Instance()->p("[D] ").p("Perfect Picks=").p(m_PerfectPicks).pLF();
+    m_Streak = 0;
+    m_LastMissedTime = Fixed(0);
+    m_Score = 0;
+    m_Energy = 0;
+    m_CapsulesCollected = 0;
+    m_MinesHit = 0;
+    ApplyPickup(nullptr);
+}
+
+int Race::PerfectPicksFor(int capsules)
+{
+    return ((capsules / 20) + 5) / 5 * 5;
+}
+
+bool Race::Step(U32 buttons, U32 prevButtons, Fixed deltaTime, U32 ticks)
+{
+    U32 const pressed = buttons & ~prevButtons;
+    m_SongTime = SecondsSince(ticks, m_SongStartTicks);
+    if (!m_Finished && m_Player)
+    {
+        LaneInput(pressed);
+        SidewaysMotion(deltaTime);
+        Placement();
+        CourseTime();
+        Collisions();
+        TimeReadout(ticks);
+    }
+
+    // The decorations go on after the player gave up.
+    Fixed const speed = m_Player ? m_Player->m_Speed : Fixed(0);
+    if (m_Starfield)
+        m_Starfield->Update(deltaTime * speed * Fixed(2), speed);
+    FadePickupColor(deltaTime);
+    if (m_PickupEffect)
+        m_PickupEffect->Update(m_PickupColor);
+    if (m_PerfectEffect)
+        m_PerfectEffect->Update(speed, deltaTime);
+    return EndCheck(pressed, ticks);
+}
+
+void Race::LaneInput(U32 pressed)
+{
+    int& lane = m_Player->m_Lane;
+    // A direction together with its face button skips a lane.
+    if (pressed & Input::ButtonLeft)
+    {
+        lane -= 1;
+        if (pressed & Input::ButtonA)
+            lane -= 1;
+    }
+    else if (pressed & Input::ButtonA)
+    {
+        lane -= 1;
+    }
+    else if (pressed & Input::ButtonRight)
+    {
+        lane += 1;
+        if (pressed & Input::ButtonB)
+            lane += 1;
+    }
+    else if (pressed & Input::ButtonB)
+    {
+        lane += 1;
+    }
+    if (lane < -2)
+        lane = -2;
+    if (lane > 2)
+        lane = 2;
+}
+
+void Race::SidewaysMotion(Fixed deltaTime)
+{
+    Player& p = *m_Player;
+    HighwayGeometry const* highway = m_Track ? m_Track->GetHighway() : nullptr;
+    Fixed const width = highway ? highway->GetWidth() : Fixed(10);
+    // The outer positions lie further out than the obstacles' lanes.
+    bool const outer = p.m_Lane == -2 || p.m_Lane == 2;
+    Fixed const s = width * Fixed::FromRaw(outer ? 0xC000 : 0x7333);
+    Fixed const half(0.5f);
+    p.m_TargetOffset = Fixed::Clamp(s * Fixed(p.m_Lane), half - s, s - half);
+
+    Fixed const move = p.m_LateralSpeed * deltaTime;
+    if (p.m_Offset < p.m_TargetOffset)
+    {
+        p.m_BankTarget = -p.m_MaxBank;
+        p.m_Offset += move;
+        if (p.m_Offset > p.m_TargetOffset)
+            p.m_Offset = p.m_TargetOffset;
+    }
+    else if (p.m_Offset > p.m_TargetOffset)
+    {
+        p.m_BankTarget = p.m_MaxBank;
+        p.m_Offset -= move;
+        if (p.m_Offset < p.m_TargetOffset)
+            p.m_Offset = p.m_TargetOffset;
+    }
+
+    // The roll turns towards its target; having reached it, it heads back to
+    // level, at once when the target was on the positive side.
+    Fixed const step = p.m_BankRate * deltaTime;
+    bool decrease = p.m_Bank > p.m_BankTarget;
+    if (p.m_Bank <= p.m_BankTarget)
+    {
+        p.m_Bank += step;
+        if (p.m_Bank > p.m_BankTarget)
+        {
+            Fixed const reached = p.m_BankTarget;
+            p.m_Bank = reached;
+            p.m_BankTarget = Fixed(0);
+            decrease = reached >= Fixed(0);
+        }
+    }
+    if (decrease)
+    {
+        p.m_Bank -= step;
+        if (p.m_Bank < p.m_BankTarget)
+        {
+            p.m_Bank = p.m_BankTarget;
+            p.m_BankTarget = Fixed(0);
+        }
+    }
+    p.m_Bank = Fixed::Clamp(p.m_Bank, -p.m_MaxBank, p.m_MaxBank);
+}
+
+void Race::Placement()
+{
+    HighwayGeometry const* highway = m_Track ? m_Track->GetHighway() : nullptr;
+    if (!highway)
+        return;
+    Player& p = *m_Player;
+    Fixed const t = m_SongTime;
+    V3 c0, s0, u0, v0, c1, s1, u1, v1;
+    // At or past the end of the road there is nothing to place on.
+    if (!highway->Eval(t, c0, s0, u0, v0) || !highway->Eval(t + LookAhead, c1, s1, u1, v1))
+        return;
+
+    V3 const side = v0 * p.m_Offset;
+    V3 shake;
+    if (t < p.m_ShakeUntil)
+    {
+        shake.x = Random::GetFlt(-ShakeAmplitude, ShakeAmplitude);
+        shake.y = Random::GetFlt(-ShakeAmplitude, ShakeAmplitude);
+    }
+
+    p.m_Ship->SetUp(u0);
+    p.m_Ship->SetTranslation(s0 + side);
+    p.m_Ship->SetLookAt(s1 + side);
+    p.m_Model->SetRotation(V3(Fixed(0), Fixed(180), p.m_Bank));
+
+    V3 const ahead = c1 - c0;
+    V3 forward = ahead;
+    forward.Normalize();
+    V3 const camera = c0 + side + u0 * CameraUp - forward * CameraBack;
+    p.m_CameraRig->SetUp(u0);
+    p.m_CameraRig->SetTranslation(camera);
+    p.m_CameraRig->SetLookAt(c0 + side + u0 * CameraTargetUp + shake);
+
+    if (m_StarTransform)
+    {
+        m_StarTransform->SetTranslation(camera + u0 * StarsUp - forward * StarsBack);
+        m_StarTransform->SetLookAt(camera);
+        m_StarTransform->SetUp(u0);
+    }
+
+    p.m_Speed = SpeedFactor * Fixed::Sqrt(ahead.LengthSquared());
+}
+
+void Race::CourseTime()
+{
+    if (!m_Track || !m_Track->IsValid())
+        return;
+    m_Track->GetHighway()->SetCurrentTime(m_SongTime);
+    m_Track->GetLanes()->SetCurrentTime(m_SongTime);
+}
+
+void Race::Collisions()
+{
+    if (!m_Track || !m_Track->IsValid())
+        return;
+    LaneGroup* lanes = m_Track->GetLanes();
+    Fixed distanceSquared;
+    LookTransform* nearest = lanes->FindNearestObstacle(m_Player->m_Ship, distanceSquared);
+    if (nearest && distanceSquared < TouchDistanceSquared)
+    {
+        ApplyPickup(nearest);
+        // May destroy the obstacle: it is not used after this.
+        lanes->RemoveObstacle(nearest);
+    }
+
+    // A capsule that passed the ship uncollected breaks the streak.
+    Fixed const missed = lanes->GetMissedObstacleTime(m_SongTime);
+    if (missed > m_LastMissedTime)
+    {
+        m_LastMissedTime = missed;
+        m_Streak = 0;
+    }
+}
+
+void Race::ApplyPickup(Transform* obstacle)
+{
+    if (obstacle)
+    {
+        LaneGroup const* lanes = m_Track ? m_Track->GetLanes() : nullptr;
+        Node* child = obstacle->GetChild(0);
+        Drawable const* drawable = child ? child->Cast<Drawable>() : nullptr;
+        bool const mine = drawable && lanes && drawable->GetShader() == lanes->GetInactiveShader();
+        if (!mine)
+        {
+            if (m_Energy < MaxEnergy)
+                ++m_Energy;
+            m_Score += CapsulePoints;
+            ++m_Streak;
+            m_PickupColor = RaceColors::Blue;
+            ++m_CapsulesCollected;
+        }
+        else
+        {
+            if (m_Player)
+                m_Player->m_ShakeUntil = m_SongTime + ShakeTime;
+            // A full bar absorbs the mine.
+            if (m_Energy <= MaxEnergy - 1)
+                m_Score -= MinePoints;
+            m_PickupColor = RaceColors::Red;
+            m_Streak = 0;
+            m_Energy = 0;
+            ++m_MinesHit;
+        }
+    }
+    if (m_Score < 0)
+        m_Score = 0;
+
+    if (m_Streak > 0 && m_PerfectPicks > 0 && m_Streak % m_PerfectPicks == 0)
+    {
+        if (m_PerfectEffect)
+            m_PerfectEffect->Trigger();
+        m_Score += PerfectBonus * (m_Streak / m_PerfectPicks);
+    }
+    RefreshHud();
+}
+
+void Race::RefreshHud()
+{
+    if (m_ScoreText)
+    {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%05d", m_Score);
+        m_ScoreText->SetText(text);
+    }
+    for (int i = 0; i < EnergyLevels; ++i)
+    {
+        if (m_EnergyBar[i])
+            m_EnergyBar[i]->m_Enabled = i == m_Energy ? 1 : 0;
+    }
+}
+
+void Race::TimeReadout(U32 ticks)
+{
+    if (!m_TimeText)
+        return;
+    U32 const elapsed = ticks - m_SongStartTicks;
+    unsigned const ms = static_cast<unsigned>(static_cast<double>(elapsed) * System::TicksToMilliSeconds);
+    char text[16];
+    std::snprintf(text, sizeof(text), "%02u:%02u", ms / 60000u, (ms / 1000u) % 60u);
+    m_TimeText->SetText(text);
+}
+
+void Race::FadePickupColor(Fixed deltaTime)
+{
+    // Half a second from full colour to nothing.
+    Fixed const step = deltaTime * Fixed(2);
+    m_PickupColor.x = FadeComponent(m_PickupColor.x, step);
+    m_PickupColor.y = FadeComponent(m_PickupColor.y, step);
+    m_PickupColor.z = FadeComponent(m_PickupColor.z, step);
+    m_PickupColor.w = FadeComponent(m_PickupColor.w, step);
+}
+
+bool Race::EndCheck(U32 pressed, U32 ticks)
+{
+    bool const over = m_SongTime > m_SongDuration;
+
+    if (!m_Finished && (pressed & Input::ButtonMenu))
+    {
+        // From the next frame on the clock reads two seconds before the end, so
+        // the race fades out and ends as it would at the end of the song.
+        m_Finished = true;
+        double seconds = static_cast<double>((m_SongDuration - FadeTime).ToFloat());
+        // A song shorter than the fade starts the fade at once (a negative
+        // count of ticks has no meaning).
+        if (seconds < 0.0)
+            seconds = 0.0;
+        m_SongStartTicks = ticks - static_cast<U32>(seconds / System::TicksToSeconds);
+    }
+
+    if (m_SongTime + FadeTime >= m_SongDuration)
+    {
+        if (m_Music)
+            m_Music->FadeOut(1000);
+        if (m_Fade)
+        {
+            // Darkening during the second-last second, black in the last.
+            float const a = 2.0f - (m_SongDuration - m_SongTime).ToFloat();
+            m_Fade->m_Enabled = 1;
+            m_Fade->SetColorMul(Vector4T<float>(0.0f, 0.0f, 0.0f, a));
+        }
+    }
+    return over;
+}
+
+Camera* Race::GetCamera() const
+{
+    return m_Player ? m_Player->m_ChaseCamera.Get() : nullptr;
+}
+
+int Race::GetLane() const
+{
+    return m_Player ? m_Player->m_Lane : 0;
+}
+
+ImageGeometry* Race::GetEnergyBar(int energy) const
+{
+    return energy >= 0 && energy < EnergyLevels ? m_EnergyBar[energy].Get() : nullptr;
+}

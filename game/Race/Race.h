@@ -1,0 +1,168 @@
+#pragma once
+// The race of one song: the course, the ship and the chase camera, the rules
+// of collecting capsules and hitting mines (score, energy, streak, perfect
+// picks), the HUD read-outs, the star field and the two effects, and the end
+// of the race with its fade-out. Everything runs on the song clock, which
+// reads 0 when the music starts.
+//
+// The game's Play state owns one Race for the whole run: Enter when the state
+// is entered, Start right after the music started, Step every frame and Leave
+// when the state is left. The HUD, the fade overlay, the star field, the fog
+// and the effects are built on the first race and only shown and hidden
+// afterwards; the course is built anew for every race.
+#include <string>
+
+#include "Race/AudioTrack.h"
+#include "Race/PerfectEffect.h"
+#include "Race/PickupEffect.h"
+#include "Race/Player.h"
+#include "Race/Starfield.h"
+#include "Velmora/App/AudioSource.h"
+#include "Velmora/Math/Fixed.h"
+#include "Velmora/Math/Vector.h"
+#include "Velmora/Memory/Memory.h"
+#include "Velmora/Memory/Ptr.h"
+#include "Velmora/Scene/Camera.h"
+#include "Velmora/Scene/Fog.h"
+#include "Velmora/Scene/Group.h"
+#include "Velmora/Scene/ImageGeometry.h"
+#include "Velmora/Scene/LookTransform.h"
+#include "Velmora/Scene/Shader.h"
+#include "Velmora/Scene/TextGeometry.h"
+#include "Velmora/Types.h"
+
+class Race
+{
+public:
+    // Where the race hangs its objects, and what it borrows.
+    struct Scene
+    {
+        Velmora::Group* m_SceneRoot;      // "SceneRoot": highway, lanes, ship, camera rig
+        Velmora::Group* m_SceneTransform; // "SceneTransform": fog, star transform
+        Velmora::Group* m_HudGroup;       // the interface's HUD group: the HUD and the fade go below it
+        Velmora::Shader* m_BigFontShader; // score and time read-outs
+        Velmora::Shader* m_GuiShader;     // energy bars and time frame
+    };
+
+    static constexpr int EnergyLevels = 6; // energy 0 ... 5, one bar image each
+
+    static Race* Create() { return Velmora::NewObject<Race>(); }
+
+    Race();
+    ~Race();
+    Race(Race const&) = delete;
+    Race& operator=(Race const&) = delete;
+
+    // Sets up a race of the song: the course from songPath + ".trk" under the
+    // scene root, the ship, on the first race the HUD, the fade, the star field,
+    // the fog and the effects; then the scoring is reset and shown, the fade
+    // made transparent and hidden, and the clock set to 0. False (logged) when
+    // the course is not valid or the ship is missing; call Leave in any case.
+    // `music` (may be null) receives the fade-out at the end.
+    bool Enter(Scene const& scene, std::string const& songPath, Velmora::AudioSource* music);
+    // The song clock reads 0 at these timer ticks (right after the music started).
+    void Start(Velmora::U32 ticks);
+    // One frame of the race with this frame's and the previous frame's buttons,
+    // the frame's delta time and the timer ticks now. True once the song clock
+    // is past the duration: the race is over.
+    bool Step(Velmora::U32 buttons, Velmora::U32 prevButtons, Velmora::Fixed deltaTime, Velmora::U32 ticks);
+    // Takes the course and the ship out of the scene and hides the star field.
+    // Safe after a failed Enter and when nothing was entered.
+    void Leave();
+
+    // The rule for one obstacle the ship touched (a capsule or a mine), then the
+    // score and energy read-outs; with null only the read-outs.
+    void ApplyPickup(Velmora::Transform* obstacle);
+
+    // Capsules in a row that earn a bonus on a course with this many capsules:
+    // 5 below 100, 10 from 100 to 199, and so on.
+    static int PerfectPicksFor(int capsules);
+
+    // The chase camera, for the draw traversal; null before the first Enter.
+    Velmora::Camera* GetCamera() const;
+
+    int GetScore() const { return m_Score; }
+    int GetEnergy() const { return m_Energy; }
+    int GetStreak() const { return m_Streak; }
+    int GetPerfectPicks() const { return m_PerfectPicks; }
+    int GetLane() const;
+    Velmora::Fixed GetSongTime() const { return m_SongTime; }
+    Velmora::Fixed GetSongDuration() const { return m_SongDuration; }
+    Velmora::U32 GetSongStartTicks() const { return m_SongStartTicks; }
+    bool IsFinished() const { return m_Finished; }
+    Velmora::Fixed GetLastMissedTime() const { return m_LastMissedTime; }
+    Velmora::Vector4T<float> GetPickupColor() const { return m_PickupColor; }
+    // Obstacles touched since Enter.
+    int GetCapsulesCollected() const { return m_CapsulesCollected; }
+    int GetMinesHit() const { return m_MinesHit; }
+
+    // For setting up a situation in a test; the read-outs follow at the next pickup.
+    void SetScore(int score) { m_Score = score; }
+    void SetEnergy(int energy) { m_Energy = energy; }
+    void SetStreak(int streak) { m_Streak = streak; }
+    void SetPerfectPicks(int picks) { m_PerfectPicks = picks; }
+
+    AudioTrack* GetTrack() const { return m_Track; }
+    Player* GetPlayer() const { return m_Player; }
+    Velmora::Group* GetPlayHud() const { return m_PlayHud; }
+    Velmora::TextGeometry* GetScoreText() const { return m_ScoreText; }
+    Velmora::TextGeometry* GetTimeText() const { return m_TimeText; }
+    Velmora::ImageGeometry* GetEnergyBar(int energy) const;
+    Velmora::ImageGeometry* GetFade() const { return m_Fade; }
+    Velmora::LookTransform* GetStarTransform() const { return m_StarTransform; }
+    Starfield* GetStarfield() const { return m_Starfield; }
+    Velmora::Fog* GetFog() const { return m_Fog; }
+    PickupEffect* GetPickupEffect() const { return m_PickupEffect; }
+    PerfectEffect* GetPerfectEffect() const { return m_PerfectEffect; }
+
+private:
+    void BuildHud(Scene const& scene);
+    void BuildFade(Scene const& scene);
+    void BuildDecorations(Scene const& scene);
+    void ResetScoring();
+
+    // The steps of a frame, in their order.
+    void LaneInput(Velmora::U32 pressed);
+    void SidewaysMotion(Velmora::Fixed deltaTime);
+    void Placement();
+    void CourseTime();
+    void Collisions();
+    void TimeReadout(Velmora::U32 ticks);
+    void FadePickupColor(Velmora::Fixed deltaTime);
+    bool EndCheck(Velmora::U32 pressed, Velmora::U32 ticks);
+
+    void RefreshHud();
+
+    // The race.
+    Velmora::Ptr<AudioTrack> m_Track;
+    Velmora::Ptr<Player> m_Player;
+    Velmora::U32 m_SongStartTicks;
+    Velmora::Fixed m_SongTime;
+    Velmora::Fixed m_SongDuration;
+    bool m_Finished;
+    int m_Score;
+    int m_Energy;
+    int m_PerfectPicks;
+    int m_Streak;
+    Velmora::Fixed m_LastMissedTime;
+    Velmora::Vector4T<float> m_PickupColor;
+    int m_CapsulesCollected;
+    int m_MinesHit;
+    Velmora::Ptr<Velmora::AudioSource> m_Music;
+
+    // The HUD and the fade overlay.
+    Velmora::Ptr<Velmora::Group> m_PlayHud;
+    Velmora::Ptr<Velmora::TextGeometry> m_ScoreText;
+    Velmora::Ptr<Velmora::TextGeometry> m_TimeText;
+    Velmora::Ptr<Velmora::ImageGeometry> m_EnergyBar[EnergyLevels];
+    Velmora::Ptr<Velmora::Shader> m_FadeShader;
+    Velmora::Ptr<Velmora::ImageGeometry> m_Fade;
+
+    // The race scene's decorations.
+    Velmora::Ptr<Velmora::LookTransform> m_StarTransform;
+    Velmora::Ptr<Velmora::Shader> m_StarShader;
+    Velmora::Ptr<Starfield> m_Starfield;
+    Velmora::Ptr<Velmora::Fog> m_Fog;
+    Velmora::Ptr<PickupEffect> m_PickupEffect;
+    Velmora::Ptr<PerfectEffect> m_PerfectEffect;
+};

@@ -1,0 +1,15 @@
+#pragma once
+// The race's three colours: blue for capsules, red for mines, orange for
+// highlights. The fractions are k/255 of the artwork's palette.
+#include "Velmora/Math/Vector.h"
+
+namespace RaceColors
+{
+inline constexpr Velmora::Vector4T<float> Blue(0.3490196f, 0.7529412f, 0.8745098f, 1.0f);
+inline constexpr Velmora::Vector4T<float> Red(1.0f, 0.05f, 0.05f, 1.0f);
+inline constexpr Velmora::Vector4T<float> Orange(1.0f, 0.6431373f, 0.1450980f, 1.0f);
+
+inline constexpr Velmora::Vector3T<float> Blue3(0.3490196f, 0.7529412f, 0.8745098f);
+inline constexpr Velmora::Vector3T<float> Red3(1.0f, 0.05f, 0.05f);
+inline constexpr Velmora::Vector3T<float> Orange3(1.0f, 0.6431373f, 0.1450980f);
+} // namespace RaceColors
