@@ -10,10 +10,11 @@
 #include "Velmora/Memory/Ptr.h"
 
 using SongSynth::Content;
+using namespace TestSupport;
 
 TEST(AnalyzeTool, AnalysesFoldersSkipsDoneSongsAndWritesWhatTheGameWrites)
 {
-    TempFolder folder;
+    TempDir folder;
     std::filesystem::create_directories(folder / "music/deeper");
     std::string const a = WriteSong(folder, "music/a.ogg", MakeSpec(Content::Piece, 22050, 1, 4 * 22050));
     std::string const b =
@@ -37,7 +38,7 @@ TEST(AnalyzeTool, AnalysesFoldersSkipsDoneSongsAndWritesWhatTheGameWrites)
     std::filesystem::create_directory(folder / "game");
     std::filesystem::copy_file(a, folder / "game/a.ogg");
     {
-        LogCapture log(folder);
+        LogCapture log;
         Velmora::Ptr<GenerateTrk> trk = GenerateTrk::Create(folder / "game/a.ogg");
         ASSERT_TRUE(trk);
         while (trk->Process() == 1)
@@ -62,14 +63,14 @@ TEST(AnalyzeTool, AnalysesFoldersSkipsDoneSongsAndWritesWhatTheGameWrites)
 
 TEST(AnalyzeTool, AnyFailedSongMakesTheExitStatusNonZero)
 {
-    TempFolder folder;
+    TempDir folder;
     std::string const good = WriteSong(folder, "good.ogg", MakeSpec(Content::Piece, 22050, 1, 2 * 22050));
     std::string const shortSong =
         WriteSong(folder, "short.ogg", MakeSpec(Content::Piece, 44100, 2, 44100 / 2));
     std::string const broken = folder / "broken.ogg";
     WriteBytes(broken, std::vector<unsigned char>(3000, 0x11));
 
-    RunResult const r = RunCommand("./sonavex-analyze --quiet " + Quote(folder.GetPath()) + " " +
+    RunResult const r = RunCommand("./sonavex-analyze --quiet " + Quote(folder.Path()) + " " +
                                    Quote(folder / "missing.ogg") + " " + Quote(folder / "song.mp3"));
     EXPECT_EQ(r.m_Status, 1) << r.m_Output;
     EXPECT_TRUE(Has(r, "analysed " + good)) << r.m_Output;

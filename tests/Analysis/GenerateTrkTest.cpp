@@ -12,6 +12,7 @@
 
 using namespace Velmora;
 using SongSynth::Content;
+using namespace TestSupport;
 
 namespace
 {
@@ -28,7 +29,7 @@ Ptr<GenerateTrk> Analyse(std::string const& song, bool reanalyse = false)
     return trk;
 }
 
-bool HasTemporaryFiles(TempFolder const& folder)
+bool HasTemporaryFiles(TempDir const& folder)
 {
     for (std::string const& name : folder.List())
         if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
@@ -42,8 +43,8 @@ constexpr long StereoFramesPerPoint = 11 * 512;
 
 TEST(GenerateTrk, CreateAcceptsOnlyTheOggEndingInAnyCase)
 {
-    TempFolder folder;
-    LogCapture log(folder);
+    TempDir folder;
+    LogCapture log;
     std::string const song = WriteSong(folder, "song.ogg", MakeSpec(Content::Silence, 22050, 1, 22050));
     std::filesystem::create_directory(folder / "dir.ogg");
     struct Case
@@ -59,13 +60,13 @@ TEST(GenerateTrk, CreateAcceptsOnlyTheOggEndingInAnyCase)
         Ptr<GenerateTrk> trk = GenerateTrk::Create(path);
         EXPECT_EQ(trk != nullptr, c.m_Accepted) << c.m_Name;
         // A name that is not accepted is not even opened.
-        EXPECT_EQ(log.Contains("[I] GenerateTrk for " + path), c.m_Accepted) << c.m_Name;
+        EXPECT_EQ(log.HasLine("[I] GenerateTrk for " + path), c.m_Accepted) << c.m_Name;
     }
 }
 
 TEST(GenerateTrk, OpenFailuresAreReportedAndGiveNoAnalyser)
 {
-    TempFolder folder;
+    TempDir folder;
     std::string const missing = folder / "missing.ogg";
     std::string const empty = folder / "empty.ogg";
     WriteBytes(empty, {});
@@ -89,30 +90,30 @@ TEST(GenerateTrk, OpenFailuresAreReportedAndGiveNoAnalyser)
     for (Case const& c : cases)
     {
         {
-            LogCapture log(folder);
+            LogCapture log;
             Ptr<GenerateTrkOgg> trk = NewObject<GenerateTrkOgg>();
             EXPECT_EQ(trk->Open(c.m_Path), c.m_Result) << c.m_Path;
-            EXPECT_TRUE(log.Contains(c.m_Message)) << log.Text();
+            EXPECT_TRUE(log.HasLine(c.m_Message)) << log.Text();
             EXPECT_EQ(trk->Process(), 0);
         }
-        LogCapture log(folder);
+        LogCapture log;
         EXPECT_EQ(GenerateTrk::Create(c.m_Path), nullptr) << c.m_Path;
-        EXPECT_TRUE(log.Contains(c.m_Message)) << log.Text();
+        EXPECT_TRUE(log.HasLine(c.m_Message)) << log.Text();
         // The failed analyser was destroyed again.
-        EXPECT_TRUE(log.Contains("[D] ~GenerateTrk 1")) << log.Text();
+        EXPECT_TRUE(log.HasLine("[D] ~GenerateTrk 1")) << log.Text();
         EXPECT_FALSE(GenerateTrk::TrackExists(c.m_Path));
     }
 }
 
 TEST(GenerateTrk, StereoMinuteGives469PointsAbout0_1277SecondsApart)
 {
-    TempFolder folder;
-    LogCapture log(folder);
+    TempDir folder;
+    LogCapture log;
     std::string const song = WriteSong(folder, "minute.ogg", MakeSpec(Content::Piece, 44100, 2, 60 * 44100));
 
     Ptr<GenerateTrk> trk = Analyse(song);
     ASSERT_TRUE(trk);
-    EXPECT_TRUE(log.Contains("[I] GenerateTrk for " + song));
+    EXPECT_TRUE(log.HasLine("[I] GenerateTrk for " + song));
     EXPECT_NEAR(trk->GetDuration(), 60.0f, 0.001f);
     // 60 s = 5167 full blocks; 469 points use 5159 of them, the last 8 blocks and
     // the final partial block are not represented.
@@ -142,7 +143,7 @@ TEST(GenerateTrk, StereoMinuteGives469PointsAbout0_1277SecondsApart)
     }
 
     EXPECT_EQ(trk->Close(), 1);
-    EXPECT_TRUE(log.Contains("[D] GenerateTrk::Close."));
+    EXPECT_TRUE(log.HasLine("[D] GenerateTrk::Close."));
     EXPECT_EQ(std::filesystem::file_size(song + ".trk"), 8u + 16u * 469u);
     EXPECT_FALSE(HasTemporaryFiles(folder));
     // Close keeps the points.
@@ -151,8 +152,8 @@ TEST(GenerateTrk, StereoMinuteGives469PointsAbout0_1277SecondsApart)
 
 TEST(GenerateTrk, TrackFileHoldsThePointsAndIsTheSameEveryTime)
 {
-    TempFolder folder;
-    LogCapture log(folder);
+    TempDir folder;
+    LogCapture log;
     std::string const song = WriteSong(folder, "piece.ogg", MakeSpec(Content::Piece, 44100, 2, 10 * 44100));
 
     Ptr<GenerateTrk> first = Analyse(song);
@@ -188,8 +189,8 @@ TEST(GenerateTrk, TrackFileHoldsThePointsAndIsTheSameEveryTime)
 
 TEST(GenerateTrk, SilenceGivesZeroPointsEveryThreeMonoBlocks)
 {
-    TempFolder folder;
-    LogCapture log(folder);
+    TempDir folder;
+    LogCapture log;
     std::string const song =
         WriteSong(folder, "silence.ogg", MakeSpec(Content::Silence, 22050, 1, 5 * 22050));
     Ptr<GenerateTrk> trk = Analyse(song);
@@ -208,18 +209,18 @@ TEST(GenerateTrk, SilenceGivesZeroPointsEveryThreeMonoBlocks)
 
 TEST(GenerateTrk, SevenPointsWriteNothingEightPointsWrite136Bytes)
 {
-    TempFolder folder;
+    TempDir folder;
     std::string const seven =
         WriteSong(folder, "seven.ogg", MakeSpec(Content::Piece, 44100, 2, 8 * StereoFramesPerPoint - 1));
     std::string const eight =
         WriteSong(folder, "eight.ogg", MakeSpec(Content::Piece, 44100, 2, 8 * StereoFramesPerPoint));
-    LogCapture log(folder);
+    LogCapture log;
 
     Ptr<GenerateTrk> trk = Analyse(seven);
     ASSERT_TRUE(trk);
     EXPECT_EQ(trk->GetPoints().size(), 7u);
     EXPECT_EQ(trk->Close(), -1);
-    EXPECT_TRUE(log.Contains("[W] GenerateTrk::Close: Insufficient Data for " + seven)) << log.Text();
+    EXPECT_TRUE(log.HasLine("[W] GenerateTrk::Close: Insufficient Data for " + seven)) << log.Text();
     EXPECT_FALSE(std::filesystem::exists(seven + ".trk"));
     EXPECT_FALSE(HasTemporaryFiles(folder));
 
@@ -250,8 +251,8 @@ class GenerateTrkTone : public testing::TestWithParam<SongTone>
 TEST_P(GenerateTrkTone, ToneSongRaisesOnlyTheHighBandOnBin300)
 {
     SongTone const c = GetParam();
-    TempFolder folder;
-    LogCapture log(folder);
+    TempDir folder;
+    LogCapture log;
     SongSynth::SongSpec spec = MakeSpec(Content::Tone, 22050, 1, 3 * 22050);
     spec.m_ToneBin = c.m_Bin;
     spec.m_ToneAmplitude = 0.5;
@@ -278,8 +279,8 @@ INSTANTIATE_TEST_SUITE_P(Bins, GenerateTrkTone,
 
 TEST(GenerateTrk, ExistingTrackFileMeansTheSongIsNeverDecoded)
 {
-    TempFolder folder;
-    LogCapture log(folder);
+    TempDir folder;
+    LogCapture log;
     // Not even a song: it must never be looked at.
     std::string const song = folder / "done.ogg";
     WriteBytes(song, std::vector<unsigned char>(100, 0x33));
@@ -288,7 +289,7 @@ TEST(GenerateTrk, ExistingTrackFileMeansTheSongIsNeverDecoded)
 
     WriteBytes(song + ".trk", {1, 2, 3});
     EXPECT_TRUE(GenerateTrk::TrackExists(song));
-    EXPECT_TRUE(log.Contains("[D] " + song + ".trk exists."));
+    EXPECT_TRUE(log.HasLine("[D] " + song + ".trk exists."));
 
     Ptr<GenerateTrk> trk = GenerateTrk::Create(song);
     ASSERT_TRUE(trk);
@@ -299,8 +300,8 @@ TEST(GenerateTrk, ExistingTrackFileMeansTheSongIsNeverDecoded)
 
 TEST(GenerateTrk, ReanalysingReplacesTheTrackFileWhole)
 {
-    TempFolder folder;
-    LogCapture log(folder);
+    TempDir folder;
+    LogCapture log;
     std::string const song = WriteSong(folder, "again.ogg", MakeSpec(Content::Piece, 22050, 1, 3 * 22050));
     WriteBytes(song + ".trk", {9, 9, 9});
 
@@ -311,13 +312,13 @@ TEST(GenerateTrk, ReanalysingReplacesTheTrackFileWhole)
     EXPECT_EQ(ReadBytes(song + ".trk"), (std::vector<unsigned char>{9, 9, 9}));
     ASSERT_EQ(trk->Close(), 1);
     EXPECT_EQ(ReadBytes(song + ".trk").size(), 8 + 16 * trk->GetPoints().size());
-    EXPECT_EQ(folder.List(), (std::vector<std::string>{"again.ogg", "again.ogg.trk", "log.txt"}));
+    EXPECT_EQ(folder.List(), (std::vector<std::string>{"again.ogg", "again.ogg.trk"}));
 }
 
 TEST(GenerateTrk, TrackFileThatCannotBeCreatedLeavesNothing)
 {
-    TempFolder folder;
-    LogCapture log(folder);
+    TempDir folder;
+    LogCapture log;
     std::filesystem::create_directory(folder / "gone");
     std::string const song =
         WriteSong(folder, "gone/song.ogg", MakeSpec(Content::Piece, 22050, 1, 3 * 22050));
@@ -326,14 +327,14 @@ TEST(GenerateTrk, TrackFileThatCannotBeCreatedLeavesNothing)
     // The card is pulled out: the folder vanishes under the open song.
     std::filesystem::remove_all(folder / "gone");
     EXPECT_EQ(trk->Close(), -2);
-    EXPECT_TRUE(log.Contains("[E] Cannot open .trk file for " + song)) << log.Text();
+    EXPECT_TRUE(log.HasLine("[E] Cannot open .trk file for " + song)) << log.Text();
     EXPECT_FALSE(std::filesystem::exists(folder / "gone"));
 }
 
 TEST(GenerateTrk, FailedWriteLeavesNoFileUnderAnyName)
 {
-    TempFolder folder;
-    LogCapture log(folder);
+    TempDir folder;
+    LogCapture log;
     std::string const song = WriteSong(folder, "song.ogg", MakeSpec(Content::Piece, 22050, 1, 3 * 22050));
     Ptr<GenerateTrk> trk = Analyse(song);
     ASSERT_TRUE(trk);
@@ -341,15 +342,15 @@ TEST(GenerateTrk, FailedWriteLeavesNoFileUnderAnyName)
     // temporary file is written but cannot be renamed into place.
     std::filesystem::create_directories(song + ".trk/keep");
     EXPECT_EQ(trk->Close(), -2);
-    EXPECT_TRUE(log.Contains("[E] Cannot write .trk file for " + song)) << log.Text();
+    EXPECT_TRUE(log.HasLine("[E] Cannot write .trk file for " + song)) << log.Text();
     EXPECT_TRUE(std::filesystem::is_directory(song + ".trk/keep"));
     EXPECT_FALSE(HasTemporaryFiles(folder));
 }
 
 TEST(GenerateTrk, DamageInTheMiddleEndsTheAnalysisThere)
 {
-    TempFolder folder;
-    LogCapture log(folder);
+    TempDir folder;
+    LogCapture log;
     std::string const song = WriteSong(folder, "damaged.ogg", MakeSpec(Content::Piece, 44100, 2, 20 * 44100));
     Ptr<GenerateTrk> intact = Analyse(song);
     ASSERT_TRUE(intact);
@@ -373,9 +374,9 @@ TEST(GenerateTrk, DamageInTheMiddleEndsTheAnalysisThere)
 
 TEST(GenerateTrk, ReleasingTheLastReferenceRunsTheWholeDestructor)
 {
-    TempFolder folder;
+    TempDir folder;
     std::string const song = WriteSong(folder, "song.ogg", MakeSpec(Content::Silence, 22050, 1, 22050));
-    LogCapture log(folder);
+    LogCapture log;
     Ptr<GenerateTrk> trk = GenerateTrk::Create(song);
     ASSERT_TRUE(trk);
     EXPECT_EQ(trk->Process(), 1);
@@ -421,8 +422,8 @@ private:
 // still mark the song as analysed, so none is written.
 TEST(GenerateTrk, TrackTooLongForTheRaceIsNotWritten)
 {
-    TempFolder folder;
-    LogCapture log(folder);
+    TempDir folder;
+    LogCapture log;
     std::string const song = folder / "long.ogg";
     for (int points : {GenerateTrk::MaxPointCount, GenerateTrk::MaxPointCount + 1})
     {
@@ -444,7 +445,7 @@ TEST(GenerateTrk, TrackTooLongForTheRaceIsNotWritten)
         else
         {
             EXPECT_EQ(trk->Close(), -3);
-            EXPECT_TRUE(log.Contains(
+            EXPECT_TRUE(log.HasLine(
                 "[W] GenerateTrk::Close: Too many controlpoints (32768, at most 32767) for " + song))
                 << log.Text();
             EXPECT_FALSE(std::filesystem::exists(song + ".trk"));

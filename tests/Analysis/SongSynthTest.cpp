@@ -9,6 +9,7 @@
 #include "AnalysisTestSupport.h"
 
 using SongSynth::Content;
+using namespace TestSupport;
 
 namespace
 {
@@ -49,7 +50,7 @@ bool Decode(std::string const& path, Decoded& out)
 
 TEST(SongSynth, SongsDecodeToTheAskedLengthRateAndChannels)
 {
-    TempFolder folder;
+    TempDir folder;
     struct Case
     {
         Content m_Content;
@@ -74,7 +75,7 @@ TEST(SongSynth, SongsDecodeToTheAskedLengthRateAndChannels)
 
 TEST(SongSynth, SilenceIsDigitalSilenceAndTheToneKeepsItsLevel)
 {
-    TempFolder folder;
+    TempDir folder;
     Decoded silence;
     ASSERT_TRUE(Decode(WriteSong(folder, "s.ogg", MakeSpec(Content::Silence, 44100, 2, 20000)), silence));
     for (short v : silence.m_Samples)
@@ -113,7 +114,7 @@ TEST(SongSynth, RenderingInPiecesGivesTheSameSong)
 
 TEST(SongSynth, InvalidSpecsAreRefused)
 {
-    TempFolder folder;
+    TempDir folder;
     SongSynth::SongSpec spec = MakeSpec(Content::Piece, 44100, 0, 1000);
     std::string error;
     EXPECT_FALSE(SongSynth::WriteOgg(folder / "x.ogg", spec, &error));
@@ -128,7 +129,7 @@ TEST(SongSynth, InvalidSpecsAreRefused)
 // sonavex-songsynth, run as a user runs it.
 TEST(SongSynthTool, WritesTheSongItIsAskedFor)
 {
-    TempFolder folder;
+    TempDir folder;
     std::string const song = folder / "tone.ogg";
     RunResult const r =
         RunCommand("./sonavex-songsynth --content tone --bin 300 --rate 22050 --channels 1 --frames 30000 " +

@@ -10,6 +10,7 @@
 #include "AnalysisTestSupport.h"
 
 using namespace Velmora;
+using namespace TestSupport;
 
 namespace
 {
@@ -61,7 +62,7 @@ struct ReadResult
     std::string m_Log;
 };
 
-ReadResult ReadTrack(TempFolder const& folder, std::vector<unsigned char> const& bytes)
+ReadResult ReadTrack(TempDir const& folder, std::vector<unsigned char> const& bytes)
 {
     std::string const path = folder / "song.ogg.trk";
     WriteBytes(path, bytes);
@@ -69,15 +70,10 @@ ReadResult ReadTrack(TempFolder const& folder, std::vector<unsigned char> const&
     // Leftovers of an earlier read must not survive.
     result.m_Positions.push_back(Vector3T<Fixed>(Fixed(7), Fixed(7), Fixed(7)));
     result.m_Times.push_back(Fixed(7));
-    LogCapture log(folder);
+    LogCapture log;
     result.m_Ok = TrackFile::Read(path, result.m_Positions, result.m_Times);
     result.m_Log = log.Text();
     return result;
-}
-
-bool HasLine(std::string const& log, std::string const& line)
-{
-    return log.find(line + "\n") != std::string::npos;
 }
 } // namespace
 
@@ -100,14 +96,14 @@ class TrackFileBroken : public testing::TestWithParam<BrokenTrack>
 TEST_P(TrackFileBroken, IsRejectedWithItsMessage)
 {
     BrokenTrack const& c = GetParam();
-    TempFolder folder;
+    TempDir folder;
     ReadResult const r = ReadTrack(folder, c.m_Bytes);
     EXPECT_FALSE(r.m_Ok);
     EXPECT_TRUE(r.m_Positions.empty());
     EXPECT_TRUE(r.m_Times.empty());
     EXPECT_TRUE(HasLine(r.m_Log, "[D] AudioTrack::Init: reading TrackData.")) << r.m_Log;
     EXPECT_TRUE(HasLine(r.m_Log, std::string("[E] ") + c.m_Message)) << r.m_Log;
-    EXPECT_FALSE(HasLine(r.m_Log, "[D] AudioTrack::Init: constructing Highway.")) << r.m_Log;
+    EXPECT_EQ(r.m_Log.find("[D] AudioTrack::Init: constructing Highway."), std::string::npos) << r.m_Log;
 }
 
 // The number in the record messages counts down: the records still to be read
@@ -151,13 +147,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TrackFile, MissingFileIsReported)
 {
-    TempFolder folder;
-    LogCapture log(folder);
+    TempDir folder;
+    LogCapture log;
     Array<Vector3T<Fixed>> positions;
     Array<Fixed> times;
     std::string const path = folder / "none.ogg.trk";
     EXPECT_FALSE(TrackFile::Read(path, positions, times));
-    EXPECT_TRUE(log.Contains("[E] AudioTrack failed to open " + path)) << log.Text();
+    EXPECT_TRUE(log.HasLine("[E] AudioTrack failed to open " + path)) << log.Text();
     EXPECT_FALSE(log.Contains("[D] AudioTrack::Init: reading TrackData."));
     EXPECT_TRUE(positions.empty());
     EXPECT_TRUE(times.empty());
@@ -165,7 +161,7 @@ TEST(TrackFile, MissingFileIsReported)
 
 TEST(TrackFile, SingleRecordGivesTheOriginAtItsPosition)
 {
-    TempFolder folder;
+    TempDir folder;
     ReadResult const r = ReadTrack(folder, TrackBytes().Int(1).Int(1).Record(2.0f, -3.5f, 0.25f, 1.5f).Get());
     ASSERT_TRUE(r.m_Ok) << r.m_Log;
     ASSERT_EQ(r.m_Positions.size(), 2u);
@@ -186,7 +182,7 @@ TEST(TrackFile, OldAndNegativeVersionsAreRead)
 {
     for (int version : {1, 0, -5, INT_MIN})
     {
-        TempFolder folder;
+        TempDir folder;
         ReadResult const r = ReadTrack(folder, TrackBytes().Int(version).Int(3).Records(3).Get());
         EXPECT_TRUE(r.m_Ok) << version << r.m_Log;
         EXPECT_EQ(r.m_Positions.size(), 4u) << version;
@@ -195,7 +191,7 @@ TEST(TrackFile, OldAndNegativeVersionsAreRead)
 
 TEST(TrackFile, RecordsBecomeFixedByTruncationTowardZero)
 {
-    TempFolder folder;
+    TempDir folder;
     float const nan = std::numeric_limits<float>::quiet_NaN();
     ReadResult const r = ReadTrack(folder, TrackBytes()
                                                .Int(1)
@@ -226,7 +222,7 @@ TEST(TrackFile, RecordsBecomeFixedByTruncationTowardZero)
 
 TEST(TrackFile, BytesAfterTheLastRecordAreNotRead)
 {
-    TempFolder folder;
+    TempDir folder;
     ReadResult const r = ReadTrack(folder, TrackBytes().Int(1).Int(2).Records(3).Int(12345).Get());
     ASSERT_TRUE(r.m_Ok) << r.m_Log;
     ASSERT_EQ(r.m_Positions.size(), 3u);
@@ -237,7 +233,7 @@ TEST(TrackFile, BytesAfterTheLastRecordAreNotRead)
 
 TEST(TrackFile, LongestTrackTheHighwayCanTakeIsRead)
 {
-    TempFolder folder;
+    TempDir folder;
     ReadResult const r = ReadTrack(folder, TrackBytes().Int(1).Int(32767).Records(32767).Get());
     ASSERT_TRUE(r.m_Ok) << r.m_Log.substr(0, 500);
     EXPECT_EQ(r.m_Positions.size(), 32768u);

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
 #include "Velmora/System/System.h"
+#include "tests/Support/TestSupport.h"
 
 #if defined(VELMORA_PLATFORM_HOST)
 #include "host/engine/HostClock.h"
 #endif
 
 using namespace Velmora;
-using VelmoraTest::LogCapture;
+using namespace TestSupport;
 
 namespace
 {

@@ -6,9 +6,11 @@
 
 #include "AudioFixtures.h"
 #include "Velmora/App/SDL/AudioPlayerSDL.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
 using namespace VelmoraTest;
+using namespace TestSupport;
 
 namespace
 {
@@ -17,8 +19,8 @@ class AudioEffectSourceSDLTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        WriteFile(m_Dir.File("short.wav"), MakeWav(0.3));
-        WriteFile(m_Dir.File("long.wav"), MakeWav(3.0, 660.0));
+        WriteText(m_Dir.File("short.wav"), MakeWav(0.3));
+        WriteText(m_Dir.File("long.wav"), MakeWav(3.0, 660.0));
         m_Player = AudioPlayerSDL::Create();
         ASSERT_TRUE(m_Player->Init());
     }

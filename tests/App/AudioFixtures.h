@@ -11,8 +11,6 @@
 #include <string>
 #include <vorbis/vorbisenc.h>
 
-#include "TestSupport.h"
-
 namespace VelmoraTest
 {
 int const ToneRate = 44100;

@@ -6,9 +6,11 @@
 
 #include "AudioFixtures.h"
 #include "Velmora/App/SDL/AudioPlayerSDL.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
 using namespace VelmoraTest;
+using namespace TestSupport;
 
 namespace
 {

@@ -6,12 +6,11 @@
 #include <SDL_mixer.h>
 #include <cstdlib>
 
-#include "TestSupport.h"
 #include "Velmora/App/AudioPlayer.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
-using VelmoraTest::LogCapture;
-using VelmoraTest::TempDir;
+using namespace TestSupport;
 
 namespace
 {
@@ -112,9 +111,7 @@ TEST_F(AudioPlayerSDLTest, WithoutAUsableDriverTheSilentOutputIsUsed)
     // A driver name SDL does not know fails like a machine without a sound
     // card; the player falls back to SDL's silent output and says so.
     LogCapture log;
-    char const* saved = std::getenv("SDL_AUDIODRIVER");
-    std::string restore = saved ? saved : "";
-    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    EnvSetting driver("SDL_AUDIODRIVER", "no_such_driver");
     Ptr<AudioPlayer> player = AudioPlayerSDL::Create();
     EXPECT_TRUE(player->Init());
     EXPECT_EQ(MixerOpenCount(), 1);
@@ -123,10 +120,6 @@ TEST_F(AudioPlayerSDLTest, WithoutAUsableDriverTheSilentOutputIsUsed)
     EXPECT_STREQ(name, "dummy");
     player->Exit();
     EXPECT_TRUE(log.Contains("[W] AudioPlayerSDL::Init: no sound output ("));
-    if (saved)
-        setenv("SDL_AUDIODRIVER", restore.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
 }
 
 struct VolumeCase
@@ -163,8 +156,8 @@ TEST_F(AudioPlayerSDLTest, SoftwareVolumeIsClampedAndScaledTo128)
 TEST_F(AudioPlayerSDLTest, LoadFailuresLogTwoLinesAndReturnNone)
 {
     TempDir dir;
-    VelmoraTest::WriteFile(dir.File("noise.ogg"), "this is not an Ogg stream");
-    VelmoraTest::WriteFile(dir.File("noise.wav"), "RIFF....WAVEjunk");
+    WriteText(dir.File("noise.ogg"), "this is not an Ogg stream");
+    WriteText(dir.File("noise.wav"), "RIFF....WAVEjunk");
     Ptr<AudioPlayer> player = AudioPlayerSDL::Create();
     ASSERT_TRUE(player->Init());
     struct Case

@@ -5,10 +5,10 @@
 #include <SDL_mixer.h>
 #include <fcntl.h>
 
-#include "TestSupport.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
-using VelmoraTest::LogCapture;
+using namespace TestSupport;
 
 namespace
 {

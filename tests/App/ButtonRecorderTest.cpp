@@ -3,12 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
 #include "host/engine/ReplayInput.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
-using VelmoraTest::LogCapture;
-using VelmoraTest::TempDir;
+using namespace TestSupport;
 
 namespace
 {
@@ -21,7 +20,7 @@ TEST(ButtonRecorderTest, WritesOneLinePerFrameAsItGoes)
     recorder.Append(0x110000u);
     recorder.Append(0x200u | 0x1000u);
     // Each frame is on disk before the recorder closes.
-    std::string text = VelmoraTest::ReadFile(dir.File("session.txt"));
+    std::string text = ReadText(dir.File("session.txt"));
     EXPECT_EQ(text, "# Velmora button script: the buttons held in each frame, one line per frame.\n"
                     "-\n"
                     "Left+A\n"
@@ -30,7 +29,7 @@ TEST(ButtonRecorderTest, WritesOneLinePerFrameAsItGoes)
     recorder.Close();
     EXPECT_FALSE(recorder.IsOpen());
     recorder.Append(1); // closed: ignored
-    EXPECT_EQ(VelmoraTest::ReadFile(dir.File("session.txt")), text);
+    EXPECT_EQ(ReadText(dir.File("session.txt")), text);
 }
 
 TEST(ButtonRecorderTest, ARecordingReplaysTheSameWords)

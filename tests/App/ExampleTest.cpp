@@ -21,24 +21,17 @@
 #include <utility>
 #include <vector>
 
-#include "../Support/ChildProgram.h"
-#include "TestSupport.h"
 #include "Velmora/Image/Image.h"
 #include "Velmora/Import/ImportPNG.h"
+#include "tests/Support/ChildProgram.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
-using VelmoraTest::ReadFile;
-using VelmoraTest::TempDir;
+using namespace TestSupport;
 
 namespace
 {
 using namespace ChildProgram;
-
-std::string SourceDir()
-{
-    char const* dir = std::getenv("VELMORA_TEST_SOURCE_DIR");
-    return dir ? dir : "../..";
-}
 
 std::string ReplayScript()
 {
@@ -84,25 +77,16 @@ bool ReadSummary(std::string const& log, Summary& s)
                        &s.m_Rotation[0], &s.m_Rotation[1], &s.m_Rotation[2]) == 8;
 }
 
-// Pictures from one renderer should match exactly; the tolerance leaves room
-// for another Mesa version's rounding, not for a different picture.
-void ExpectLikeTheReference(std::string const& frame)
-{
-    Difference const d = Compare(frame, ReferenceFrame());
-    EXPECT_LE(d.m_Mean, 1.0) << frame;
-    EXPECT_LE(d.m_Max, 64) << frame;
-}
-
 TEST(ExampleTest, AReplayedRunGivesTheReferenceFrame)
 {
     TempDir dir;
     std::string const log = dir.File("log.txt");
-    ASSERT_EQ(RunExample({"60"}, ReplayEnv("0", dir.Path(), "59"), log), 0) << ReadFile(log);
-    std::string const text = ReadFile(log);
+    ASSERT_EQ(RunExample({"60"}, ReplayEnv("0", dir.Path(), "59"), log), 0) << ReadText(log);
+    std::string const text = ReadText(log);
     EXPECT_EQ(text.find("[E] "), std::string::npos) << text;
     EXPECT_NE(text.find("[I] App Initialized. Entering MainLoop.\n"), std::string::npos);
     EXPECT_NE(text.find("[I] MainLoop Left.\n"), std::string::npos);
-    ExpectLikeTheReference(dir.File("frame_000059.png"));
+    ExpectLike(dir.File("frame_000059.png"), ReferenceFrame());
 
     // The script backs off 6 frames, strafes left 12, turns 15 (at 10 units
     // and 90 degrees per second), over one virtual second.
@@ -127,15 +111,15 @@ TEST(ExampleTest, TwoReplayedRunsGiveTheSameFramesAndLog)
     ASSERT_EQ(RunExample({"60"}, ReplayEnv("0", second.Path(), frames), second.File("log.txt")), 0);
     for (char const* name : {"frame_000000.png", "frame_000030.png", "frame_000059.png"})
     {
-        std::string const a = ReadFile(first.File(name));
+        std::string const a = ReadText(first.File(name));
         ASSERT_FALSE(a.empty()) << name;
-        EXPECT_TRUE(a == ReadFile(second.File(name))) << name;
+        EXPECT_TRUE(a == ReadText(second.File(name))) << name;
     }
-    std::string const log = ReadFile(first.File("log.txt"));
+    std::string const log = ReadText(first.File("log.txt"));
     EXPECT_FALSE(log.empty());
-    EXPECT_TRUE(log == ReadFile(second.File("log.txt")));
+    EXPECT_TRUE(log == ReadText(second.File("log.txt")));
     // The camera moved, so the frames are not all alike.
-    EXPECT_FALSE(ReadFile(first.File("frame_000000.png")) == ReadFile(first.File("frame_000059.png")));
+    EXPECT_FALSE(ReadText(first.File("frame_000000.png")) == ReadText(first.File("frame_000059.png")));
 }
 
 TEST(ExampleTest, HeadlessWithoutAFrameCountItStillEnds)
@@ -143,8 +127,8 @@ TEST(ExampleTest, HeadlessWithoutAFrameCountItStillEnds)
     TempDir dir;
     std::string const log = dir.File("log.txt");
     Env const env = {{"VELMORA_WINDOW", "0"}, {"VELMORA_VIRTUAL_CLOCK", "1"}, {"SDL_AUDIODRIVER", "dummy"}};
-    ASSERT_EQ(RunExample({}, env, log), 0) << ReadFile(log);
-    std::string const text = ReadFile(log);
+    ASSERT_EQ(RunExample({}, env, log), 0) << ReadText(log);
+    std::string const text = ReadText(log);
     EXPECT_NE(text.find("[I] No window: stopping after 300 frames.\n"), std::string::npos);
     Summary s;
     ASSERT_TRUE(ReadSummary(text, s));
@@ -158,7 +142,7 @@ TEST(ExampleTest, ABadFrameCountIsRefused)
         TempDir dir;
         std::string const log = dir.File("log.txt");
         EXPECT_EQ(RunExample({arg}, {{"VELMORA_WINDOW", "0"}}, log), 2) << arg;
-        EXPECT_NE(ReadFile(log).find("[E] usage: velmora-example [frames]"), std::string::npos) << arg;
+        EXPECT_NE(ReadText(log).find("[E] usage: velmora-example [frames]"), std::string::npos) << arg;
     }
 }
 
@@ -169,8 +153,7 @@ class ExampleWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char const* display = std::getenv("DISPLAY");
-        if (!display || !*display)
+        if (!HasDisplay())
             GTEST_SKIP() << "needs a display (scripts/xvfb-tests)";
     }
 
@@ -260,11 +243,11 @@ TEST_F(ExampleWindowTest, AReplayInTheWindowShowsTheReferenceFrame)
 {
     TempDir dir;
     std::string const log = dir.File("log.txt");
-    ASSERT_EQ(RunExample({"60"}, ReplayEnv("1", dir.Path(), "59"), log), 0) << ReadFile(log);
-    std::string const text = ReadFile(log);
+    ASSERT_EQ(RunExample({"60"}, ReplayEnv("1", dir.Path(), "59"), log), 0) << ReadText(log);
+    std::string const text = ReadText(log);
     EXPECT_EQ(text.find("[E] "), std::string::npos) << text;
     EXPECT_EQ(text.find("No window"), std::string::npos) << text;
-    ExpectLikeTheReference(dir.File("frame_000059.png"));
+    ExpectLike(dir.File("frame_000059.png"), ReferenceFrame());
 }
 
 TEST_F(ExampleWindowTest, TheKeysFlyTheCameraAndClosingTheWindowEndsTheProgram)
@@ -280,14 +263,15 @@ TEST_F(ExampleWindowTest, TheKeysFlyTheCameraAndClosingTheWindowEndsTheProgram)
     ASSERT_NE(display, nullptr);
     TempDir dir;
     std::string const log = dir.File("log.txt");
-    pid_t const pid = Start("velmora-example", {}, {{"VELMORA_WINDOW", "1"}, {"SDL_AUDIODRIVER", "dummy"}}, log);
+    pid_t const pid =
+        Start("velmora-example", {}, {{"VELMORA_WINDOW", "1"}, {"SDL_AUDIODRIVER", "dummy"}}, log);
     Window const w = FindWindow(display, 60);
     if (!w)
     {
         kill(pid, SIGKILL);
         Wait(pid, 10);
         XCloseDisplay(display);
-        FAIL() << "no window appeared\n" << ReadFile(log);
+        FAIL() << "no window appeared\n" << ReadText(log);
     }
     // Left held for half a second, Up tapped.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -300,7 +284,7 @@ TEST_F(ExampleWindowTest, TheKeysFlyTheCameraAndClosingTheWindowEndsTheProgram)
     SendClose(display, w);
     int const code = Wait(pid, 60);
     XCloseDisplay(display);
-    std::string const text = ReadFile(log);
+    std::string const text = ReadText(log);
     ASSERT_EQ(code, 0) << text;
     EXPECT_NE(text.find("[I] KeyboardInput: reading the keys of the window.\n"), std::string::npos) << text;
     EXPECT_NE(text.find("[I] The window was closed: asking the program to end.\n"), std::string::npos)

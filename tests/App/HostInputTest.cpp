@@ -5,13 +5,12 @@
 
 #include <cstdlib>
 
-#include "TestSupport.h"
 #include "host/engine/HostClock.h"
 #include "host/engine/ReplayInput.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
-using VelmoraTest::LogCapture;
-using VelmoraTest::TempDir;
+using namespace TestSupport;
 
 namespace
 {
@@ -37,18 +36,10 @@ public:
 class HostInputTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        unsetenv("VELMORA_REPLAY");
-        unsetenv("VELMORA_RECORD");
-        HostClock::SetVirtual(true);
-    }
-    void TearDown() override
-    {
-        unsetenv("VELMORA_REPLAY");
-        unsetenv("VELMORA_RECORD");
-        HostClock::SetVirtual(false);
-    }
+    void SetUp() override { HostClock::SetVirtual(true); }
+    void TearDown() override { HostClock::SetVirtual(false); }
+    EnvSetting m_Replay{"VELMORA_REPLAY", nullptr};
+    EnvSetting m_Record{"VELMORA_RECORD", nullptr};
     TempDir m_Dir;
 };
 
@@ -94,9 +85,9 @@ TEST_F(HostInputTest, APluggedSourceGivesTheWordsAndIsOpenedAndClosed)
 
 TEST_F(HostInputTest, TheEnvironmentPicksReplayAndRecording)
 {
-    VelmoraTest::WriteFile(m_Dir.File("in.txt"), "Up *2\n-\nSelect+B\n");
-    setenv("VELMORA_REPLAY", m_Dir.File("in.txt").c_str(), 1);
-    setenv("VELMORA_RECORD", m_Dir.File("out.txt").c_str(), 1);
+    WriteText(m_Dir.File("in.txt"), "Up *2\n-\nSelect+B\n");
+    EnvSetting replay("VELMORA_REPLAY", m_Dir.File("in.txt").c_str());
+    EnvSetting record("VELMORA_RECORD", m_Dir.File("out.txt").c_str());
     Ptr<Input> input = Input::Create();
     ASSERT_TRUE(input->Init());
     Array<U32> words;
@@ -105,7 +96,7 @@ TEST_F(HostInputTest, TheEnvironmentPicksReplayAndRecording)
     Array<U32> expected = {0x40000u, 0x40000u, 0u, 0x200100u, 0u};
     EXPECT_EQ(words, expected);
     input->Exit();
-    EXPECT_EQ(VelmoraTest::ReadFile(m_Dir.File("out.txt")),
+    EXPECT_EQ(ReadText(m_Dir.File("out.txt")),
               "# Velmora button script: the buttons held in each frame, one line per frame.\n"
               "Up\nUp\n-\nB+Select\n-\n");
 }
@@ -142,7 +133,7 @@ TEST_F(HostInputTest, ABrokenSourceOrRecordFileFailsInit)
 TEST_F(HostInputTest, AMissingReplayScriptFailsInit)
 {
     LogCapture log;
-    setenv("VELMORA_REPLAY", m_Dir.File("missing.txt").c_str(), 1);
+    EnvSetting replay("VELMORA_REPLAY", m_Dir.File("missing.txt").c_str());
     Ptr<Input> input = Input::Create();
     EXPECT_FALSE(input->Init());
     EXPECT_TRUE(log.Contains("[E] ReplayInput::Init: cannot open " + m_Dir.File("missing.txt")));

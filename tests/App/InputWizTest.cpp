@@ -6,12 +6,11 @@
 #include <tslib.h>
 #include <unistd.h>
 
-#include "TestSupport.h"
 #include "Velmora/System/System.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
-using VelmoraTest::LogCapture;
-using VelmoraTest::TempDir;
+using namespace TestSupport;
 
 namespace
 {
@@ -164,9 +163,9 @@ TEST_F(InputWizTouchTest, SamplesComeThroughTslibTransformed)
     LogCapture log;
     std::string device = m_Dir.File("touchkit");
     std::string config = m_Dir.File("ts.conf");
-    VelmoraTest::WriteFile(device, TouchKitPacket(200, 700));
-    VelmoraTest::WriteFile(config, "module_raw touchkit\n");
-    setenv("TSLIB_CONFFILE", config.c_str(), 1);
+    WriteText(device, TouchKitPacket(200, 700));
+    WriteText(config, "module_raw touchkit\n");
+    EnvSetting conf("TSLIB_CONFFILE", config.c_str());
     InputWiz::SetTouchScreenDevice(device);
 
     InputWiz input;
@@ -185,7 +184,6 @@ TEST_F(InputWizTouchTest, SamplesComeThroughTslibTransformed)
     EXPECT_EQ(y, 8);
     input.Exit();
     EXPECT_FALSE(input.SupportsCursor());
-    unsetenv("TSLIB_CONFFILE");
     EXPECT_TRUE(log.Contains("[I] TouchScreen ready."));
 }
 
@@ -196,9 +194,9 @@ TEST_F(InputWizTouchTest, AHandleTslibCannotConfigureStaysOpenButNeverReads)
     LogCapture log;
     std::string device = m_Dir.File("touchkit");
     std::string config = m_Dir.File("ts.conf");
-    VelmoraTest::WriteFile(device, TouchKitPacket(200, 700));
-    VelmoraTest::WriteFile(config, "module_raw no_such_module\n");
-    setenv("TSLIB_CONFFILE", config.c_str(), 1);
+    WriteText(device, TouchKitPacket(200, 700));
+    WriteText(config, "module_raw no_such_module\n");
+    EnvSetting conf("TSLIB_CONFFILE", config.c_str());
     InputWiz::SetTouchScreenDevice(device);
 
     InputWiz input;
@@ -211,7 +209,6 @@ TEST_F(InputWizTouchTest, AHandleTslibCannotConfigureStaysOpenButNeverReads)
     EXPECT_EQ(y, 6);
     input.Exit();
     EXPECT_FALSE(input.SupportsCursor());
-    unsetenv("TSLIB_CONFFILE");
     EXPECT_FALSE(log.Contains("TouchScreen ready."));
 }
 

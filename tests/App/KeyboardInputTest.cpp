@@ -8,13 +8,13 @@
 #include <cstring>
 #include <vector>
 
-#include "TestSupport.h"
 #include "host/engine/ButtonScript.h"
 #include "host/engine/HostClock.h"
 #include "host/engine/ReplayInput.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
-using VelmoraTest::LogCapture;
+using namespace TestSupport;
 
 // Xlib's input-method set-up (opened by SDL's X11 video for the window) keeps
 // a few strings for the life of the process; the leak checker is told so.
@@ -116,7 +116,7 @@ TEST(KeyboardInputTest, HeadlessNoKeyIsHeld)
 // Without a replay script the host input reads the keyboard.
 TEST(KeyboardInputTest, TheHostInputUsesTheKeyboardWithoutAReplay)
 {
-    unsetenv("VELMORA_REPLAY");
+    EnvSetting replay("VELMORA_REPLAY", nullptr);
     Ptr<Input> input = Input::Create();
     HostInput* host = dynamic_cast<HostInput*>(input.Get());
     ASSERT_NE(host, nullptr);
@@ -134,8 +134,7 @@ class KeyboardInputWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char const* display = std::getenv("DISPLAY");
-        if (!display || !*display)
+        if (!HasDisplay())
             GTEST_SKIP() << "needs a display (scripts/xvfb-tests)";
         // A busy X server may refuse a connection made right after another.
         bool started = false;
@@ -148,8 +147,6 @@ protected:
         ASSERT_TRUE(started) << SDL_GetError();
         ASSERT_NE(SDL_SetVideoMode(64, 48, 0, SDL_SWSURFACE), nullptr) << SDL_GetError();
         m_Open = true;
-        unsetenv("VELMORA_REPLAY");
-        unsetenv("VELMORA_RECORD");
         m_Input = Input::Create();
         ASSERT_TRUE(m_Input->Init());
         // The window's first events (mapping, focus) settle the key state.
@@ -177,6 +174,8 @@ protected:
         ASSERT_EQ(SDL_PushEvent(&event), 0);
     }
 
+    EnvSetting m_Replay{"VELMORA_REPLAY", nullptr};
+    EnvSetting m_Record{"VELMORA_RECORD", nullptr};
     bool m_Open = false;
     Ptr<Input> m_Input;
 };
@@ -227,7 +226,7 @@ TEST_F(KeyboardInputWindowTest, ClosingTheWindowAsksTheProgramToEnd)
 // A keyboard session recorded with VELMORA_RECORD replays to the same words.
 TEST_F(KeyboardInputWindowTest, AKeyboardSessionRecordsAReplayScript)
 {
-    VelmoraTest::TempDir dir;
+    TempDir dir;
     std::string const script = dir.File("session.txt");
     Ptr<HostInput> input = HostInput::Create();
     input->SetButtonSource(KeyboardInput::Create());
@@ -251,11 +250,11 @@ TEST_F(KeyboardInputWindowTest, AKeyboardSessionRecordsAReplayScript)
 
     Ptr<ReplayInput> replay = ReplayInput::Create();
     replay->SetPath(script);
-    ASSERT_TRUE(replay->Init()) << VelmoraTest::ReadFile(script);
+    ASSERT_TRUE(replay->Init()) << ReadText(script);
     std::vector<U32> replayed;
     for (std::size_t i = 0; i < played.size(); ++i)
         replayed.push_back(replay->GetButtons());
-    EXPECT_EQ(replayed, played) << VelmoraTest::ReadFile(script);
+    EXPECT_EQ(replayed, played) << ReadText(script);
     EXPECT_TRUE(replay->IsFinished());
     replay->Exit();
 }

@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
-using VelmoraTest::LogCapture;
-using VelmoraTest::TempDir;
+using namespace TestSupport;
 
 namespace
 {
@@ -22,13 +21,13 @@ Array<U32> ReadAll(ReplayInput& replay, int frames)
 TEST(ReplayInputTest, HandsOutOneFramePerReadThenNothing)
 {
     TempDir dir;
-    VelmoraTest::WriteFile(dir.File("walk.txt"), "# a short walk\n"
-                                                 "Left *3\n"
-                                                 "\n"
-                                                 "-\r\n"
-                                                 "B\n"
-                                                 "B      # same word twice: one run\n"
-                                                 "Left+A *2");
+    WriteText(dir.File("walk.txt"), "# a short walk\n"
+                                    "Left *3\n"
+                                    "\n"
+                                    "-\r\n"
+                                    "B\n"
+                                    "B      # same word twice: one run\n"
+                                    "Left+A *2");
     Ptr<ReplayInput> replay = ReplayInput::Create();
     replay->SetPath(dir.File("walk.txt"));
     ASSERT_TRUE(replay->Init());

@@ -10,12 +10,10 @@
 #include "Velmora/Import/ImportGlyphData.h"
 #include "Velmora/Import/ImportPNG.h"
 #include "Velmora/Memory/Ptr.h"
-#include "Velmora/System/Logger.h"
+#include "tests/Support/TestSupport.h"
 
 namespace DataFiles
 {
-inline bool const LoggerStarted = (Velmora::Logger::Init(">console"), true);
-
 inline std::string const SonavexDir = "./Data/Sonavex/";
 inline std::string const FontsDir = "Data/Fonts/";
 

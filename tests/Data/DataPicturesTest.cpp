@@ -29,8 +29,8 @@ TEST_P(ModelPicturesTest, TheModelLooksLikeItsReference)
     ASSERT_EQ(RunProgram("velmora-viewer", {"Data/Sonavex/" + name + ".vsd", "--frames", "2"},
                          CaptureEnv(dir.Path(), "1"), log),
               0)
-        << ReadFile(log);
-    std::string const text = ReadFile(log);
+        << ReadText(log);
+    std::string const text = ReadText(log);
     EXPECT_EQ(text.find("[E] Viewer"), std::string::npos) << text;
     // The texture beside the model was found and used.
     EXPECT_NE(text.find("[I] Viewer: texture Data/Sonavex/" + name + ".png\n"), std::string::npos) << text;
@@ -64,8 +64,8 @@ TEST_P(FontPicturesTest, EveryPageLooksLikeItsReference)
     ASSERT_EQ(RunProgram("velmora-viewer", {"--font", "Data/Fonts/" + font, "--size", GetParam().m_Size},
                          CaptureEnv(dir.Path(), "0,60,120,180,240,300"), log),
               0)
-        << ReadFile(log);
-    std::string const text = ReadFile(log);
+        << ReadText(log);
+    std::string const text = ReadText(log);
     EXPECT_EQ(text.find("[E] "), std::string::npos) << text;
     EXPECT_NE(text.find("[I] No window: stopping after 360 frames.\n"), std::string::npos) << text;
     char const* const frames[] = {"000000", "000060", "000120", "000180", "000240", "000300"};

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/Import/TestFiles.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
 

@@ -13,6 +13,7 @@
 #include "Velmora/Scene/Texture2D.h"
 #include "tests/Import/ModelBytes.h"
 #include "tests/Import/TestFiles.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
 using TestFiles::ByteWriter;
@@ -27,14 +28,14 @@ protected:
     Ptr<Transform> RoundTrip(Transform* scene)
     {
         std::string const path = m_Dir.File("trip.vsd");
-        TestFiles::LogCapture log(m_Dir.File("log.txt"));
+        TestSupport::LogCapture log;
         EXPECT_TRUE(Export::ExportVSD(scene, path));
         Ptr<Transform> root = Import::ImportVSD(path);
         m_Log = log.Text();
         return root;
     }
 
-    TestFiles::ScratchDir m_Dir;
+    TestSupport::TempDir m_Dir;
     std::string m_Log;
 };
 
@@ -359,7 +360,7 @@ TEST_F(ExportVSDTest, WritesTheRecordsByteForByte)
     expected.F32s({0.2f, 0.2f, 0.2f, 0.8f, 0.8f, 0.8f, 0, 0, 0, 0, 0, 0, 0, 0, 0}).I32(12 << 16).I32(0);
     // A missing normal and texture coordinate are written as zeros.
     TestFiles::PutVSDGeometry(expected, "POLY", 0, 2, "G", 1, {{{1, 2, 3}, {0, 0, 0}, {0, 0}}}, {0, 0, 0});
-    EXPECT_EQ(TestFiles::ReadBytes(path), expected.Bytes());
+    EXPECT_EQ(TestSupport::ReadBytes(path), expected.Bytes());
 }
 
 TEST_F(ExportVSDTest, WhatTheFormatCannotHoldIsLeftOutWithAWarning)
@@ -385,7 +386,7 @@ TEST_F(ExportVSDTest, WhatTheFormatCannotHoldIsLeftOutWithAWarning)
 
 TEST_F(ExportVSDTest, FailuresAreReported)
 {
-    TestFiles::LogCapture log(m_Dir.File("log.txt"));
+    TestSupport::LogCapture log;
     EXPECT_FALSE(Export::ExportVSD(nullptr, m_Dir.File("none.vsd")));
     Ptr<Transform> scene = Transform::Create();
     EXPECT_FALSE(Export::ExportVSD(scene, m_Dir.File("no/such/folder.vsd")));

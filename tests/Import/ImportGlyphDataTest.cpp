@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/Import/TestFiles.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
 
@@ -57,14 +58,14 @@ protected:
     GlyphData ReadBack(std::vector<unsigned char> const& bytes)
     {
         std::string path = m_Dir.File("font.gly");
-        EXPECT_TRUE(TestFiles::WriteBytes(path, bytes));
-        TestFiles::LogCapture log(m_Dir.File("log.txt"));
+        EXPECT_TRUE(TestSupport::WriteBytes(path, bytes));
+        TestSupport::LogCapture log;
         GlyphData data = Import::ImportGlyphData(path);
         m_Log = log.Text();
         return data;
     }
 
-    TestFiles::ScratchDir m_Dir;
+    TestSupport::TempDir m_Dir;
     std::string m_Log;
 };
 
@@ -134,7 +135,7 @@ TEST_F(ImportGlyphDataTest, BadHeadersGiveAnEmptyTable)
 
 TEST_F(ImportGlyphDataTest, MissingFileGivesAnEmptyTableSilently)
 {
-    TestFiles::LogCapture log(m_Dir.File("log.txt"));
+    TestSupport::LogCapture log;
     GlyphData data = Import::ImportGlyphData(m_Dir.File("missing.gly"));
     EXPECT_EQ(data.m_HeaderValue, -1);
     EXPECT_TRUE(data.m_Glyphs.empty());

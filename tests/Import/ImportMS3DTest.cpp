@@ -1,7 +1,6 @@
 #include "Velmora/Import/ImportMS3D.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "Velmora/Scene/Material.h"
 #include "Velmora/Scene/SearchTree.h"
@@ -10,9 +9,11 @@
 #include "Velmora/Scene/Texture2D.h"
 #include "tests/Import/ModelBytes.h"
 #include "tests/Import/TestFiles.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
 using TestFiles::MS3DModel;
+using TestSupport::HasLine;
 
 namespace
 {
@@ -24,15 +25,13 @@ protected:
     Ptr<Transform> Import(std::vector<unsigned char> const& bytes, std::string const& name = "model.ms3d")
     {
         std::string const path = m_Dir.File(name);
-        EXPECT_TRUE(TestFiles::WriteBytes(path, bytes));
-        TestFiles::LogCapture log(m_Dir.File("log.txt"));
+        EXPECT_TRUE(TestSupport::WriteBytes(path, bytes));
+        TestSupport::LogCapture log;
         Ptr<Transform> root = Import::ImportMS3D(path);
         m_Log = log.Text();
         return root;
     }
     Ptr<Transform> Import(MS3DModel const& model) { return Import(model.Bytes()); }
-
-    bool Logged(std::string const& line) const { return m_Log.find(line + "\n") != std::string::npos; }
 
     template<class T>
     T* Find(Node* root, std::string const& name)
@@ -41,7 +40,7 @@ protected:
         return o ? o->Cast<T>() : nullptr;
     }
 
-    TestFiles::ScratchDir m_Dir;
+    TestSupport::TempDir m_Dir;
     std::string m_Log;
 };
 
@@ -83,10 +82,10 @@ TEST_F(ImportMS3DTest, GroupBecomesAPolygonGeometryWithSharedVertices)
     ASSERT_TRUE(quad->GetShader() && quad->GetShader()->GetMaterial());
     EXPECT_EQ(quad->GetShader()->GetMaterial()->GetDiffuseColor(), Vector4T<float>(0.8f, 0.8f, 0.8f, 1.0f));
     EXPECT_EQ(quad->GetShader()->GetTexture(0), nullptr);
-    EXPECT_TRUE(Logged("[D] sizeof(ms3d_header_t)=14"));
-    EXPECT_TRUE(Logged("[D] sizeof(ms3d_triangle_t)=70"));
-    EXPECT_TRUE(Logged("[D] NumVertices=4"));
-    EXPECT_TRUE(Logged("[D] Group/TriangleIndices=2"));
+    EXPECT_TRUE(HasLine(m_Log, "[D] sizeof(ms3d_header_t)=14"));
+    EXPECT_TRUE(HasLine(m_Log, "[D] sizeof(ms3d_triangle_t)=70"));
+    EXPECT_TRUE(HasLine(m_Log, "[D] NumVertices=4"));
+    EXPECT_TRUE(HasLine(m_Log, "[D] Group/TriangleIndices=2"));
 }
 
 TEST_F(ImportMS3DTest, CornersThatDifferInNormalOrTexCoordAreNotShared)
@@ -157,26 +156,26 @@ TEST_F(ImportMS3DTest, DamagedRequiredSectionsFail)
     {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(Import(c.bytes));
-        EXPECT_TRUE(Logged(std::string("[E] Import::ImportMS3D: Error near ") + c.message)) << m_Log;
+        EXPECT_TRUE(HasLine(m_Log, std::string("[E] Import::ImportMS3D: Error near ") + c.message)) << m_Log;
     }
     // More groups than MilkShape allows.
     MS3DModel manyGroups = Quad();
     manyGroups.groups.assign(256, {"G", {0}, -1});
     EXPECT_FALSE(Import(manyGroups));
-    EXPECT_TRUE(Logged("[E] Import::ImportMS3D: NumGroups 256 exceeds 255."));
+    EXPECT_TRUE(HasLine(m_Log, "[E] Import::ImportMS3D: NumGroups 256 exceeds 255."));
     manyGroups.groups.resize(255);
     EXPECT_TRUE(Import(manyGroups));
     // Indices that would read past the records.
     EXPECT_FALSE(Import(vertexBeyond));
-    EXPECT_TRUE(Logged("[E] Import::ImportMS3D: Triangle #1 names vertex #4 beyond NumVertices."));
+    EXPECT_TRUE(HasLine(m_Log, "[E] Import::ImportMS3D: Triangle #1 names vertex #4 beyond NumVertices."));
     EXPECT_FALSE(Import(triangleBeyond));
-    EXPECT_TRUE(Logged("[E] Import::ImportMS3D: Group #0 names triangle #2 beyond NumTriangles."));
+    EXPECT_TRUE(HasLine(m_Log, "[E] Import::ImportMS3D: Group #0 names triangle #2 beyond NumTriangles."));
 }
 
 TEST_F(ImportMS3DTest, MissingFileIsReported)
 {
     std::string const path = m_Dir.File("none.ms3d");
-    TestFiles::LogCapture log(m_Dir.File("log.txt"));
+    TestSupport::LogCapture log;
     EXPECT_EQ(Import::ImportMS3D(path), nullptr);
     EXPECT_NE(log.Text().find("[E] Import::ImportMS3D: file \"" + path + "\" not found.\n"),
               std::string::npos);
@@ -228,7 +227,7 @@ TEST_F(ImportMS3DTest, DamagedOptionalSectionsAreLoggedAndTheModelIsBuilt)
         ASSERT_TRUE(root);
         EXPECT_TRUE(Find<PolygonGeometry>(root, "Quad"));
         for (char const* message : c.messages)
-            EXPECT_TRUE(Logged(message)) << message << "\n" << m_Log;
+            EXPECT_TRUE(HasLine(m_Log, message)) << message << "\n" << m_Log;
     }
     // A file that ends after the comments has no extra section, and says nothing about it.
     Ptr<Transform> root = Import(Quad());
@@ -271,10 +270,10 @@ TEST_F(ImportMS3DTest, JointsTheirFirstKeysAndTheirHierarchy)
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->GetParent(), b);
     EXPECT_EQ(b->GetParent(), root.Get());
-    EXPECT_TRUE(
-        Logged("[E] Import::ImportMS3D: Joint \"Loop\" would be its own ancestor; placed under the root."));
-    EXPECT_TRUE(
-        Logged("[E] Import::ImportMS3D: Joint \"B\" would be its own ancestor; placed under the root."));
+    EXPECT_TRUE(HasLine(
+        m_Log, "[E] Import::ImportMS3D: Joint \"Loop\" would be its own ancestor; placed under the root."));
+    EXPECT_TRUE(HasLine(
+        m_Log, "[E] Import::ImportMS3D: Joint \"B\" would be its own ancestor; placed under the root."));
 }
 
 TEST_F(ImportMS3DTest, SkinnedGroupWeightsFromTheExtraSection)
@@ -309,8 +308,8 @@ TEST_F(ImportMS3DTest, SkinnedGroupWeightsFromTheExtraSection)
     EXPECT_EQ(weights[0].m_Weights, (Array<Fixed>{Fixed(1.0f), Fixed(0.5f), Fixed(20 * 0.01f)}));
     EXPECT_EQ(weights[1].m_VertexIndices, (Array<int>{1, 2}));
     EXPECT_EQ(weights[1].m_Weights, (Array<Fixed>{Fixed(30 * 0.01f), Fixed(1.0f)}));
-    EXPECT_TRUE(Logged("[W] Vertex #3 not weighted."));
-    EXPECT_FALSE(Logged("[W] Vertex #0 not weighted."));
+    EXPECT_TRUE(HasLine(m_Log, "[W] Vertex #3 not weighted."));
+    EXPECT_EQ(m_Log.find("[W] Vertex #0 not weighted."), std::string::npos) << m_Log;
 }
 
 TEST_F(ImportMS3DTest, MaterialColoursAndTexture)
@@ -349,7 +348,7 @@ TEST_F(ImportMS3DTest, MaterialColoursAndTexture)
     EXPECT_EQ(untextured->GetShader()->GetBlendMode(), Shader::BlendOpaque);
     EXPECT_EQ(untextured->GetShader()->GetMaterial()->GetShininess(), Fixed(12.5f));
     EXPECT_NE(untextured->GetShader()->GetMaterial(), material);
-    EXPECT_TRUE(Logged("[E] Import::ImportPNG: failed to open file: " + m_Dir.File("gone.png")));
+    EXPECT_TRUE(HasLine(m_Log, "[E] Import::ImportPNG: failed to open file: " + m_Dir.File("gone.png")));
 }
 
 TEST_F(ImportMS3DTest, ModelPathWithoutDirectoryPrefixesTexturePathsWithIt)
@@ -358,12 +357,12 @@ TEST_F(ImportMS3DTest, ModelPathWithoutDirectoryPrefixesTexturePathsWithIt)
     MS3DModel m = Quad();
     m.materials = {{"Wood", {0, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, 0, "wood.bmp"}};
     m.groups[0].material = 0;
-    ASSERT_TRUE(TestFiles::WriteBytes(m_Dir.File("m.ms3d"), m.Bytes()));
-    char cwd[4096];
-    ASSERT_TRUE(getcwd(cwd, sizeof cwd));
-    ASSERT_EQ(chdir(m_Dir.File("").c_str()), 0);
-    Ptr<Transform> root = Import::ImportMS3D("m.ms3d");
-    ASSERT_EQ(chdir(cwd), 0);
+    ASSERT_TRUE(TestSupport::WriteBytes(m_Dir.File("m.ms3d"), m.Bytes()));
+    Ptr<Transform> root;
+    {
+        TestSupport::WorkingDir cd(m_Dir.Path());
+        root = Import::ImportMS3D("m.ms3d");
+    }
     ASSERT_TRUE(root);
     PolygonGeometry* quad = Find<PolygonGeometry>(root, "Quad");
     ASSERT_TRUE(quad && quad->GetShader());

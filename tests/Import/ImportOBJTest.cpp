@@ -5,8 +5,10 @@
 #include <fstream>
 
 #include "tests/Import/TestFiles.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
+using TestSupport::HasLine;
 
 namespace
 {
@@ -18,14 +20,12 @@ protected:
     Ptr<PolygonGeometry> Import(std::string const& text)
     {
         std::string const path = m_Dir.File("mesh.obj");
-        EXPECT_TRUE(TestFiles::WriteBytes(path, std::vector<unsigned char>(text.begin(), text.end())));
-        TestFiles::LogCapture log(m_Dir.File("log.txt"));
+        EXPECT_TRUE(TestSupport::WriteText(path, text));
+        TestSupport::LogCapture log;
         Ptr<PolygonGeometry> geometry = Import::ImportOBJ(path);
         m_Log = log.Text();
         return geometry;
     }
-
-    bool Logged(std::string const& line) const { return m_Log.find(line + "\n") != std::string::npos; }
 
     static Array<unsigned short> Indices(PolygonGeometry* g)
     {
@@ -34,7 +34,7 @@ protected:
         return out;
     }
 
-    TestFiles::ScratchDir m_Dir;
+    TestSupport::TempDir m_Dir;
     std::string m_Log;
 };
 
@@ -58,10 +58,10 @@ TEST_F(ImportOBJTest, FourCornerFaceBecomesATriangleFan)
     EXPECT_EQ(normals, (Array<Vector3T<float>>(4, {0, 0, 1})));
     // v is flipped: (0.25, 0.25) is stored as (0.25, 0.75).
     EXPECT_EQ(uv, (Array<Vector2T<float>>{{0, 1}, {1, 1}, {1, 0}, {0.25f, 0.75f}}));
-    EXPECT_TRUE(Logged("[D] Import::ImportOBJ: " + m_Dir.File("mesh.obj")));
-    EXPECT_TRUE(Logged("[D] Import::ImportOBJ: converting..."));
-    EXPECT_TRUE(Logged("[D] Import::ImportOBJ: done."));
-    EXPECT_TRUE(Logged("[D] Import::ImportOBJ: v=4 i=6"));
+    EXPECT_TRUE(HasLine(m_Log, "[D] Import::ImportOBJ: " + m_Dir.File("mesh.obj")));
+    EXPECT_TRUE(HasLine(m_Log, "[D] Import::ImportOBJ: converting..."));
+    EXPECT_TRUE(HasLine(m_Log, "[D] Import::ImportOBJ: done."));
+    EXPECT_TRUE(HasLine(m_Log, "[D] Import::ImportOBJ: v=4 i=6"));
 }
 
 TEST_F(ImportOBJTest, EqualValuedCornersShareOneVertex)
@@ -74,7 +74,7 @@ TEST_F(ImportOBJTest, EqualValuedCornersShareOneVertex)
     EXPECT_EQ(g->GetNumVertices(), 4);
     EXPECT_EQ(g->GetNumNormals(), 4);
     EXPECT_EQ(g->GetNumTexCoords(0), 4);
-    EXPECT_TRUE(Logged("[D] Import::ImportOBJ: Normal-count 4 does not match Vertex-count."));
+    EXPECT_TRUE(HasLine(m_Log, "[D] Import::ImportOBJ: Normal-count 4 does not match Vertex-count."));
 }
 
 TEST_F(ImportOBJTest, OnlyFullCornersAreUnderstood)
@@ -105,8 +105,9 @@ TEST_F(ImportOBJTest, FacesNamingMissingEntriesAreSkipped)
         Ptr<PolygonGeometry> g = Import(std::string(Quad) + face + "f 1/1/1 2/2/2 3/3/3\n");
         ASSERT_TRUE(g);
         EXPECT_EQ(Indices(g), (Array<unsigned short>{0, 1, 2})); // the next face still counts
-        EXPECT_TRUE(Logged("[E] Import::ImportOBJ: face at line #12 names a position, texture coordinate or "
-                           "normal that does not exist; skipped."));
+        EXPECT_TRUE(HasLine(m_Log,
+                            "[E] Import::ImportOBJ: face at line #12 names a position, texture coordinate or "
+                            "normal that does not exist; skipped."));
     }
 }
 
@@ -114,9 +115,9 @@ TEST_F(ImportOBJTest, UnsupportedLinesAreLoggedAndSkipped)
 {
     Ptr<PolygonGeometry> g = Import("# comment\nvp 1 2 3\no Object\n\ng group\nv 1 2 3\n");
     ASSERT_TRUE(g);
-    EXPECT_TRUE(Logged("[E] Import::ImportObj: found unsupported data type 111 at line #2"));
-    EXPECT_TRUE(Logged("[E] Import::ImportObj: found unsupported data type 10 at line #3"));
-    EXPECT_TRUE(Logged("[E] Import::ImportObj: found unsupported data type 103 at line #4"));
+    EXPECT_TRUE(HasLine(m_Log, "[E] Import::ImportObj: found unsupported data type 111 at line #2"));
+    EXPECT_TRUE(HasLine(m_Log, "[E] Import::ImportObj: found unsupported data type 10 at line #3"));
+    EXPECT_TRUE(HasLine(m_Log, "[E] Import::ImportObj: found unsupported data type 103 at line #4"));
     EXPECT_EQ(m_Log.find("line #0"), std::string::npos);
     EXPECT_EQ(m_Log.find("line #1\n"), std::string::npos);
 }
@@ -130,7 +131,7 @@ TEST_F(ImportOBJTest, EmptyAndMissingFiles)
     EXPECT_EQ(g->GetNumNormals(), 0);
     EXPECT_EQ(g->GetNumTexCoords(0), 0);
 
-    TestFiles::LogCapture log(m_Dir.File("log.txt"));
+    TestSupport::LogCapture log;
     EXPECT_EQ(Import::ImportOBJ(m_Dir.File("none.obj")), nullptr);
     EXPECT_NE(log.Text().find("[E] Import::ImportOBJ: file not found.\n"), std::string::npos);
 }
@@ -161,7 +162,7 @@ TEST_F(ImportOBJTest, MoreVerticesThanSixteenBitIndicesCanAddressIsRefused)
         for (int i = 1; i <= n; i += 3)
             out << "f " << i << "/1/1 " << i + 1 << "/1/1 " << i + 2 << "/1/1\n";
     }
-    TestFiles::LogCapture log(m_Dir.File("log.txt"));
+    TestSupport::LogCapture log;
     EXPECT_EQ(Import::ImportOBJ(path), nullptr);
     EXPECT_NE(log.Text().find("[E] Import::ImportOBJ: more than 65536 distinct vertices"), std::string::npos);
 }

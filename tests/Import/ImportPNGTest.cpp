@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include "tests/Import/TestFiles.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
 using TestFiles::PNGDescription;
@@ -100,7 +101,7 @@ class ImportPNGTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(m_Dir.IsValid()); }
 
-    TestFiles::ScratchDir m_Dir;
+    TestSupport::TempDir m_Dir;
 };
 
 std::vector<unsigned char> Pixels(Image const& image)
@@ -170,7 +171,7 @@ TEST_F(ImportPNGTest, LogsTheRowCopy)
 {
     std::string path = m_Dir.File("rgb.png");
     ASSERT_TRUE(TestFiles::WriteSimplePNG(path, 4, 2, false));
-    TestFiles::LogCapture log(m_Dir.File("log.txt"));
+    TestSupport::LogCapture log;
     Ptr<Image> image = Import::ImportPNG(path, true);
     ASSERT_NE(image.Get(), nullptr);
     EXPECT_NE(log.Text().find("[D] png_get_rows, rowbytes=12 image addr=0x"), std::string::npos)
@@ -181,7 +182,7 @@ TEST_F(ImportPNGTest, LogsTheRowCopy)
 TEST_F(ImportPNGTest, MissingFileIsReported)
 {
     std::string path = m_Dir.File("missing.png");
-    TestFiles::LogCapture log(m_Dir.File("log.txt"));
+    TestSupport::LogCapture log;
     EXPECT_EQ(Import::ImportPNG(path, true), nullptr);
     EXPECT_NE(log.Text().find("[E] Import::ImportPNG: failed to open file: " + path + "\n"),
               std::string::npos)
@@ -209,7 +210,7 @@ TEST_F(ImportPNGTest, DamagedFilesFailCleanly)
 {
     std::string good = m_Dir.File("good.png");
     ASSERT_TRUE(TestFiles::WriteSimplePNG(good, 16, 16, true));
-    std::vector<unsigned char> bytes = TestFiles::ReadBytes(good);
+    std::vector<unsigned char> bytes = TestSupport::ReadBytes(good);
     ASSERT_GT(bytes.size(), 60u);
 
     std::vector<unsigned char> badCrc = bytes;
@@ -233,7 +234,7 @@ TEST_F(ImportPNGTest, DamagedFilesFailCleanly)
     {
         SCOPED_TRACE(c.name);
         std::string path = m_Dir.File("damaged.png");
-        ASSERT_TRUE(TestFiles::WriteBytes(path, c.bytes));
+        ASSERT_TRUE(TestSupport::WriteBytes(path, c.bytes));
         EXPECT_EQ(Import::ImportPNG(path, true), nullptr);
     }
 }
@@ -263,7 +264,7 @@ TEST_F(ImportPNGTest, SizesBeyondSixteenBitsAreRefused)
         std::string path = m_Dir.File("big.png");
         ASSERT_TRUE(TestFiles::WritePNG(path, d));
 
-        TestFiles::LogCapture log(m_Dir.File("log.txt"));
+        TestSupport::LogCapture log;
         Ptr<Image> image = Import::ImportPNG(path, true);
         EXPECT_EQ(image.Get() != nullptr, c.accepted);
         if (c.accepted)
@@ -297,8 +298,8 @@ TEST_F(ImportPNGTest, SizesBeyondSixteenBitsAreRefused)
     {
         SCOPED_TRACE(h.message);
         std::string path = m_Dir.File("huge.png");
-        ASSERT_TRUE(TestFiles::WriteBytes(path, PNGHeader(h.width, h.height, 8, h.colorType)));
-        TestFiles::LogCapture log(m_Dir.File("log.txt"));
+        ASSERT_TRUE(TestSupport::WriteBytes(path, PNGHeader(h.width, h.height, 8, h.colorType)));
+        TestSupport::LogCapture log;
         EXPECT_EQ(Import::ImportPNG(path, false), nullptr);
         EXPECT_NE(log.Text().find(std::string("[E] Import::ImportPNG: ") + h.message + "\n"),
                   std::string::npos)

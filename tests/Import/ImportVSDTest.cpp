@@ -10,9 +10,11 @@
 #include "Velmora/Scene/SkinGeometry.h"
 #include "tests/Import/ModelBytes.h"
 #include "tests/Import/TestFiles.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
 using TestFiles::ByteWriter;
+using TestSupport::HasLine;
 
 namespace
 {
@@ -27,14 +29,12 @@ protected:
         ByteWriter file;
         file.Tag("VSD0").Append(body);
         std::string const path = m_Dir.File(name);
-        EXPECT_TRUE(TestFiles::WriteBytes(path, file.Bytes()));
-        TestFiles::LogCapture log(m_Dir.File("log.txt"));
+        EXPECT_TRUE(TestSupport::WriteBytes(path, file.Bytes()));
+        TestSupport::LogCapture log;
         Ptr<Transform> root = Import::ImportVSD(path);
         m_Log = log.Text();
         return root;
     }
-
-    bool Logged(std::string const& line) const { return m_Log.find(line + "\n") != std::string::npos; }
 
     template<class T>
     T* Find(Node* root, std::string const& name)
@@ -43,7 +43,7 @@ protected:
         return o ? o->Cast<T>() : nullptr;
     }
 
-    TestFiles::ScratchDir m_Dir;
+    TestSupport::TempDir m_Dir;
     std::string m_Log;
 };
 
@@ -70,12 +70,12 @@ TEST_F(ImportVSDTest, MissingFileOrWrongHeaderFailsInit)
           std::vector<unsigned char>{}})
     {
         std::string const path = m_Dir.File("bad.vsd");
-        ASSERT_TRUE(TestFiles::WriteBytes(path, bytes));
-        TestFiles::LogCapture log(m_Dir.File("log.txt"));
+        ASSERT_TRUE(TestSupport::WriteBytes(path, bytes));
+        TestSupport::LogCapture log;
         EXPECT_EQ(Import::ImportVSD(path), nullptr);
         EXPECT_NE(log.Text().find("[E] ImportVSD: Init failed.\n"), std::string::npos);
     }
-    TestFiles::LogCapture log(m_Dir.File("log.txt"));
+    TestSupport::LogCapture log;
     EXPECT_EQ(Import::ImportVSD(m_Dir.File("missing.vsd")), nullptr);
     EXPECT_NE(log.Text().find("[E] ImportVSD: Init failed.\n"), std::string::npos);
 }
@@ -100,7 +100,7 @@ TEST_F(ImportVSDTest, RefusedRecordsFailTheWholeImport)
         TestFiles::PutVSDTransform(body, -1, 0, "Valid");
         body.Append(c.tail);
         EXPECT_FALSE(Import(body));
-        EXPECT_TRUE(Logged("[E] ImportVSD: Import failed."));
+        EXPECT_TRUE(HasLine(m_Log, "[E] ImportVSD: Import failed."));
     }
 }
 
@@ -188,11 +188,11 @@ TEST_F(ImportVSDTest, GeometryMaterialAndShader)
     ASSERT_TRUE(plain && plain->GetShader());
     EXPECT_EQ(plain->GetShader()->GetMaterial(), nullptr);
     EXPECT_NE(plain->GetShader(), hull->GetShader()); // every geometry has a shader of its own
-    EXPECT_TRUE(Logged("[E] ImportVSD: Undefined Object for ID#99"));
+    EXPECT_TRUE(HasLine(m_Log, "[E] ImportVSD: Undefined Object for ID#99"));
 
     // An undefined parent leaves the geometry out of the scene.
     EXPECT_EQ(Find<PolygonGeometry>(root, "Lost"), nullptr);
-    EXPECT_TRUE(Logged("[E] ImportVSD: Undefined Object for ID#42"));
+    EXPECT_TRUE(HasLine(m_Log, "[E] ImportVSD: Undefined Object for ID#42"));
     // Materials that no geometry uses are not part of the scene.
     EXPECT_EQ(SearchTree(root, "Shiny"), nullptr);
 }
@@ -238,7 +238,7 @@ TEST_F(ImportVSDTest, ObjectTableReferences)
         Transform* t = Find<Transform>(root, "T");
         ASSERT_TRUE(t);
         EXPECT_EQ(t->GetParent(), root.Get()); // the root is the fallback
-        EXPECT_TRUE(Logged(c.message));
+        EXPECT_TRUE(HasLine(m_Log, c.message));
     }
 }
 
@@ -250,7 +250,7 @@ TEST_F(ImportVSDTest, DuplicateIDKeepsTheFirstObjectRegistered)
     TestFiles::PutVSDTransform(body, 1, 2, "Child");
     Ptr<Transform> root = Import(body);
     ASSERT_TRUE(root);
-    EXPECT_TRUE(Logged("[E] ImportVSD: Duplicate Object ID#1"));
+    EXPECT_TRUE(HasLine(m_Log, "[E] ImportVSD: Duplicate Object ID#1"));
     // The second object is still built and placed...
     Transform* second = Find<Transform>(root, "Second");
     ASSERT_TRUE(second);
@@ -260,7 +260,7 @@ TEST_F(ImportVSDTest, DuplicateIDKeepsTheFirstObjectRegistered)
     Transform* child = Find<Transform>(root, "Child");
     ASSERT_TRUE(child);
     EXPECT_EQ(child->GetParent(), root.Get());
-    EXPECT_TRUE(Logged("[E] ImportVSD: Object Type Mismatch ID#1"));
+    EXPECT_TRUE(HasLine(m_Log, "[E] ImportVSD: Object Type Mismatch ID#1"));
 }
 
 TEST_F(ImportVSDTest, IDsThatCannotBeRegisteredStillBuildTheObject)
@@ -273,13 +273,13 @@ TEST_F(ImportVSDTest, IDsThatCannotBeRegisteredStillBuildTheObject)
         TestFiles::PutVSDTransform(body, id, 0, "Below");
         Ptr<Transform> root = Import(body);
         ASSERT_TRUE(root);
-        EXPECT_TRUE(Logged("[E] ImportVSD: Invalid Object ID#" + std::to_string(id)));
+        EXPECT_TRUE(HasLine(m_Log, "[E] ImportVSD: Invalid Object ID#" + std::to_string(id)));
         Transform* odd = Find<Transform>(root, "Odd");
         ASSERT_TRUE(odd);
         EXPECT_EQ(odd->GetParent(), root.Get());
         // Nothing can refer to it.
         EXPECT_EQ(Find<Transform>(root, "Below")->GetParent(), root.Get());
-        EXPECT_TRUE(Logged("[E] ImportVSD: Undefined Object for ID#" + std::to_string(id)));
+        EXPECT_TRUE(HasLine(m_Log, "[E] ImportVSD: Undefined Object for ID#" + std::to_string(id)));
     }
     // The largest ID that is accepted.
     ByteWriter body;
@@ -304,14 +304,14 @@ TEST_F(ImportVSDTest, SelfReferencesAndDeepNestingStayATree)
     ASSERT_TRUE(self);
     EXPECT_EQ(self->GetParent(), root.Get());
     EXPECT_EQ(self->GetNumChildren(), 0);
-    EXPECT_TRUE(Logged("[E] ImportVSD: Object is its own parent, ID#1000"));
+    EXPECT_TRUE(HasLine(m_Log, "[E] ImportVSD: Object is its own parent, ID#1000"));
     Transform* last = Find<Transform>(root, "N" + std::to_string(Import::MaxVSDDepth));
     Transform* next = Find<Transform>(root, "N" + std::to_string(Import::MaxVSDDepth + 1));
     ASSERT_TRUE(last && next);
     EXPECT_EQ(last->GetParent(), Find<Transform>(root, "N" + std::to_string(Import::MaxVSDDepth - 1)));
     EXPECT_EQ(next->GetParent(), root.Get());
-    EXPECT_TRUE(Logged("[E] ImportVSD: Hierarchy too deep, placed under the root: ID#" +
-                       std::to_string(Import::MaxVSDDepth + 1)));
+    EXPECT_TRUE(HasLine(m_Log, "[E] ImportVSD: Hierarchy too deep, placed under the root: ID#" +
+                                   std::to_string(Import::MaxVSDDepth + 1)));
 }
 
 TEST_F(ImportVSDTest, SkinJointsWeightsAndBindMatrices)
@@ -335,8 +335,8 @@ TEST_F(ImportVSDTest, SkinJointsWeightsAndBindMatrices)
     EXPECT_EQ(joints[0].Get(), Find<Transform>(root, "Bone"));
     EXPECT_EQ(joints[1].Get(), nullptr); // a material is no joint
     EXPECT_EQ(joints[2].Get(), nullptr); // undefined
-    EXPECT_TRUE(Logged("[E] ImportVSD: Object Type Mismatch ID#2"));
-    EXPECT_TRUE(Logged("[E] ImportVSD: Undefined Object for ID#9"));
+    EXPECT_TRUE(HasLine(m_Log, "[E] ImportVSD: Object Type Mismatch ID#2"));
+    EXPECT_TRUE(HasLine(m_Log, "[E] ImportVSD: Undefined Object for ID#9"));
     Array<JointWeight> weights;
     skin->GetWeigtArray(weights);
     ASSERT_EQ(weights.size(), 3u);
@@ -366,7 +366,7 @@ TEST_F(ImportVSDTest, SkinBelowItsOwnJointGoesToTheRoot)
     SkinGeometry* skin = Find<SkinGeometry>(root, "Skin");
     ASSERT_TRUE(skin);
     EXPECT_EQ(skin->GetParent(), root.Get());
-    EXPECT_TRUE(Logged("[E] ImportVSD: Skin below its own joint, placed under the root: ID#2"));
+    EXPECT_TRUE(HasLine(m_Log, "[E] ImportVSD: Skin below its own joint, placed under the root: ID#2"));
 }
 
 TEST_F(ImportVSDTest, AnimationTakesBecomeTrackLibraries)
@@ -426,7 +426,7 @@ TEST_F(ImportVSDTest, TakeWithoutTracksLeavesAnEmptyContainer)
     SearchTreeType<Container>(root, containers);
     ASSERT_EQ(containers.size(), 1u);
     EXPECT_EQ(containers[0]->GetNumObjects(), 0);
-    EXPECT_TRUE(Logged("[E] ImportVSD: Undefined Object for ID#7"));
+    EXPECT_TRUE(HasLine(m_Log, "[E] ImportVSD: Undefined Object for ID#7"));
 }
 
 TEST_F(ImportVSDTest, TruncatedFilesAndHugeCountsEndCleanly)

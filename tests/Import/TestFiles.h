@@ -1,100 +1,15 @@
 #pragma once
-// Helpers shared by the image and import tests: a scratch folder, a log
-// capture and a PNG writer built on libpng's own encoder.
+// A PNG writer for the import tests, built on libpng's own encoder: any
+// colour type, bit depth, palette or transparency a test wants to read back.
 #include <png.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <csetjmp>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "Velmora/System/Logger.h"
-
 namespace TestFiles
 {
-// The engine logs through one process-wide logger; start it before any test.
-inline bool const LoggerStarted = (Velmora::Logger::Init(">console"), true);
-
-// A fresh folder below the system's temporary folder, removed with its files.
-class ScratchDir
-{
-public:
-    ScratchDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "velmora-test-XXXXXX").string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        char* made = mkdtemp(buffer.data());
-        m_Path = made ? made : "";
-    }
-    ~ScratchDir()
-    {
-        std::error_code ignored;
-        if (!m_Path.empty())
-            std::filesystem::remove_all(m_Path, ignored);
-    }
-    ScratchDir(ScratchDir const&) = delete;
-    ScratchDir& operator=(ScratchDir const&) = delete;
-
-    bool IsValid() const { return !m_Path.empty(); }
-    std::string File(std::string const& name) const { return m_Path + "/" + name; }
-
-private:
-    std::string m_Path;
-};
-
-inline bool WriteBytes(std::string const& path, std::vector<unsigned char> const& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
-inline std::vector<unsigned char> ReadBytes(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Sends the engine log into a file for the lifetime of the object; Text()
-// ends the capture and returns what was logged.
-class LogCapture
-{
-public:
-    explicit LogCapture(std::string path) : m_Path(std::move(path))
-    {
-        Velmora::Logger::Exit();
-        Velmora::Logger::Init(m_Path.c_str());
-    }
-    ~LogCapture() { Text(); }
-    LogCapture(LogCapture const&) = delete;
-    LogCapture& operator=(LogCapture const&) = delete;
-
-    std::string const& Text()
-    {
-        if (!m_Done)
-        {
-            m_Done = true;
-            Velmora::Logger::Exit();
-            std::vector<unsigned char> bytes = ReadBytes(m_Path);
-            m_Text.assign(bytes.begin(), bytes.end());
-            std::remove(m_Path.c_str());
-            Velmora::Logger::Init(">console");
-        }
-        return m_Text;
-    }
-
-private:
-    std::string m_Path;
-    std::string m_Text;
-    bool m_Done = false;
-};
-
 // What to write: rows of samples already packed the way PNG stores them.
 struct PNGDescription
 {

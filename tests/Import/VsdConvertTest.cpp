@@ -13,6 +13,7 @@
 #include "Velmora/Scene/SkinGeometry.h"
 #include "tests/Import/ModelBytes.h"
 #include "tests/Import/TestFiles.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
 
@@ -65,7 +66,7 @@ protected:
         ASSERT_TRUE(m_Dir.IsValid());
         ASSERT_EQ(access(ToolPath().c_str(), X_OK), 0) << ToolPath() << " is not built";
     }
-    TestFiles::ScratchDir m_Dir;
+    TestSupport::TempDir m_Dir;
 };
 
 TEST_F(VsdConvertTest, ObjMeshBecomesAGeometryWithADefaultMaterial)
@@ -73,7 +74,7 @@ TEST_F(VsdConvertTest, ObjMeshBecomesAGeometryWithADefaultMaterial)
     std::string const obj = m_Dir.File("quad.obj");
     std::string const text = "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0.25 0.125\nvn 0 0 1\n"
                              "f 1/1/1 2/1/1 3/1/1 4/1/1\n";
-    ASSERT_TRUE(TestFiles::WriteBytes(obj, std::vector<unsigned char>(text.begin(), text.end())));
+    ASSERT_TRUE(TestSupport::WriteText(obj, text));
     ToolRun run = Convert(obj, m_Dir.File("quad.vsd"));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_NE(run.output.find("1 transforms, 1 geometries (0 skinned)"), std::string::npos) << run.output;
@@ -110,7 +111,7 @@ TEST_F(VsdConvertTest, Ms3dModelKeepsJointsSkinAndMaterials)
                 {"Elbow", "Shoulder", {0, 0, 0}, {1, 0, 0}, {}, {}}};
     m.extraVersion = 1;
     m.extras = {{}, {{0, -1, -1}, {75, 0, 0}}, {}};
-    ASSERT_TRUE(TestFiles::WriteBytes(m_Dir.File("arm.ms3d"), m.Bytes()));
+    ASSERT_TRUE(TestSupport::WriteBytes(m_Dir.File("arm.ms3d"), m.Bytes()));
     ASSERT_TRUE(TestFiles::WriteSimplePNG(m_Dir.File("arm.png"), 2, 2, false));
     ToolRun run = Convert(m_Dir.File("arm.ms3d"), m_Dir.File("arm.vsd"));
     ASSERT_EQ(run.status, 0) << run.output;
@@ -153,7 +154,7 @@ TEST_F(VsdConvertTest, UnreadableInputsFail)
     EXPECT_EQ(Convert(m_Dir.File("missing.obj"), m_Dir.File("out.vsd")).status, 1);
     EXPECT_EQ(Convert(m_Dir.File("model.3ds"), m_Dir.File("out.vsd")).status, 2);
     std::vector<unsigned char> junk = {'M', 'S', '3', 'D'};
-    ASSERT_TRUE(TestFiles::WriteBytes(m_Dir.File("junk.ms3d"), junk));
+    ASSERT_TRUE(TestSupport::WriteBytes(m_Dir.File("junk.ms3d"), junk));
     ToolRun run = Convert(m_Dir.File("junk.ms3d"), m_Dir.File("out.vsd"));
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("vsdconvert: cannot read"), std::string::npos);

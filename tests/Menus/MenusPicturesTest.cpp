@@ -21,9 +21,9 @@ namespace
 // The frame delta the game runs its menus with: 1092/65536 s.
 Fixed const FrameTime = Fixed::FromRaw(1092);
 
-// Compares the frame with the reference of that name (mean channel difference
-// at most 1, largest at most 64: room for another Mesa's rounding, not for
-// another picture). VELMORA_UPDATE_REFERENCES=1 writes the reference instead.
+// Compares the frame with the reference of that name, with the tolerance of
+// ChildProgram::ExpectLike. VELMORA_UPDATE_REFERENCES=1 writes the reference
+// instead.
 void ExpectLikeReference(std::string const& frame, std::string const& name)
 {
     std::string const reference = SourceDir() + "/tests/Menus/references/" + name + ".png";
@@ -33,9 +33,7 @@ void ExpectLikeReference(std::string const& frame, std::string const& name)
         std::cout << "[ update   ] " << reference << "\n";
         return;
     }
-    ChildProgram::Difference const d = ChildProgram::Compare(frame, reference);
-    EXPECT_LE(d.m_Mean, 1.0) << frame << " against " << reference;
-    EXPECT_LE(d.m_Max, 64) << frame << " against " << reference;
+    ChildProgram::ExpectLike(frame, reference);
 }
 
 // A music folder of a few albums and songs, one with a name too long for a

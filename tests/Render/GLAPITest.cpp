@@ -3,12 +3,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
-#include "RenderTestSupport.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
-using namespace RenderTestSupport;
+using namespace TestSupport;
 
 namespace
 {
@@ -32,21 +30,13 @@ fs::path TestDriver(const char* variant)
     return fs::path(VELMORA_TEST_DRIVER_DIR) / variant / "libopengles_lite.so";
 }
 
-std::vector<std::string> WithoutBanner(std::vector<std::string> lines)
-{
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](std::string const& line) { return line.rfind("---- START", 0) == 0; }),
-                lines.end());
-    return lines;
-}
-
 class GLAPITest : public ::testing::Test
 {
 protected:
     void TearDown() override { GLAPI_Exit(); }
 
-    ScratchDir m_Dir;
-    LogFile m_Log{m_Dir.Path() / "log.txt"};
+    TempDir m_Dir;
+    LogCapture m_Log;
 };
 } // namespace
 
@@ -62,7 +52,7 @@ TEST(GLAPIEntryPoints, AreTheEightyFiveInImportOrder)
 
 TEST_F(GLAPITest, LoadsTheDriverInTheWorkingDirectoryOnce)
 {
-    fs::path work = m_Dir.Path() / "work";
+    fs::path work = m_Dir / "work";
     fs::create_directory(work);
     fs::copy_file(TestDriver("complete"), work / "libopengles_lite.so");
     {
@@ -84,23 +74,23 @@ TEST_F(GLAPITest, LoadsTheDriverInTheWorkingDirectoryOnce)
     std::vector<std::string> expected;
     for (const char* name : EntryPoints)
         expected.push_back(std::string("[D] Importing ") + name);
-    EXPECT_EQ(WithoutBanner(m_Log.Lines()), expected);
+    EXPECT_EQ(m_Log.TakeLines(), expected);
 
     // A second call finds the driver loaded: nothing is opened or imported,
     // even where no driver could be found.
     std::vector<void*> before = Pointers();
-    fs::path empty = m_Dir.Path() / "empty";
+    fs::path empty = m_Dir / "empty";
     fs::create_directory(empty);
     {
         WorkingDir cd(empty);
         EXPECT_EQ(GLAPI_Init(), 1);
     }
     EXPECT_EQ(Pointers(), before);
-    EXPECT_TRUE(WithoutBanner(m_Log.Lines()).empty());
+    EXPECT_TRUE(m_Log.TakeLines().empty());
 
     GLAPI_Exit();
     EXPECT_EQ(GL, nullptr);
-    EXPECT_EQ(WithoutBanner(m_Log.Lines()), std::vector<std::string>{"[I] GLAPI_Exit done."});
+    EXPECT_EQ(m_Log.TakeLines(), std::vector<std::string>{"[I] GLAPI_Exit done."});
     EXPECT_EQ(Pointers(), before) << "the pointers keep their values";
     // The driver is really unloaded.
     std::string copy = (work / "libopengles_lite.so").string();
@@ -109,7 +99,7 @@ TEST_F(GLAPITest, LoadsTheDriverInTheWorkingDirectoryOnce)
 
 TEST_F(GLAPITest, MissingEntryPointFailsAfterImportingAllOthers)
 {
-    fs::copy_file(TestDriver("without-delete-buffers"), m_Dir.Path() / "libopengles_lite.so");
+    fs::copy_file(TestDriver("without-delete-buffers"), m_Dir / "libopengles_lite.so");
     WorkingDir cd(m_Dir.Path());
     for (int attempt = 0; attempt < 2; ++attempt)
     {
@@ -121,7 +111,7 @@ TEST_F(GLAPITest, MissingEntryPointFailsAfterImportingAllOthers)
         for (const char* name : EntryPoints)
             expected.push_back(std::string("[D] Importing ") + name);
         expected.push_back("[E] Function glDeleteBuffers not found.");
-        EXPECT_EQ(WithoutBanner(m_Log.Lines()), expected);
+        EXPECT_EQ(m_Log.TakeLines(), expected);
         // Nothing points into the unloaded library.
         for (void* pointer : Pointers())
             EXPECT_EQ(pointer, nullptr);
@@ -135,7 +125,7 @@ TEST_F(GLAPITest, MissingDriverLogsFailedToOpen)
     WorkingDir cd(m_Dir.Path());
     EXPECT_EQ(GLAPI_Init(), 0);
     EXPECT_EQ(GL, nullptr);
-    std::vector<std::string> lines = WithoutBanner(m_Log.Lines());
+    std::vector<std::string> lines = m_Log.TakeLines();
     ASSERT_EQ(lines.size(), 1u);
     const std::string prefix = "[E] Failed to open libopengles_lite.so Error: \"";
     EXPECT_EQ(lines[0].substr(0, prefix.size()), prefix) << lines[0];

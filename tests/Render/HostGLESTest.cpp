@@ -3,15 +3,15 @@
 #include <elf.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstring>
 #include <regex>
 #include <set>
 
 #include "HostGLESScene.h"
-#include "RenderTestSupport.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
-using namespace RenderTestSupport;
+using namespace TestSupport;
 using namespace HostGLESScene;
 
 namespace
@@ -29,8 +29,7 @@ std::set<std::string> EntryPointNames()
 // of its dynamic symbol table.
 std::set<std::string> ExportedNames(const fs::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<char> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<unsigned char> const file = ReadBytes(path);
     std::set<std::string> names;
     if (file.size() < sizeof(Elf64_Ehdr))
         return names;
@@ -53,7 +52,8 @@ std::set<std::string> ExportedNames(const fs::path& path)
             if (symbol.st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK) ||
                 ELF64_ST_VISIBILITY(symbol.st_other) != STV_DEFAULT)
                 continue;
-            names.insert(std::string(file.data() + strings.sh_offset + symbol.st_name));
+            names.insert(
+                std::string(reinterpret_cast<const char*>(file.data()) + strings.sh_offset + symbol.st_name));
         }
     }
     return names;
@@ -90,7 +90,7 @@ protected:
         return names;
     }
 
-    ScratchDir m_Dir;
+    TempDir m_Dir;
     WorkingDir m_Cd;
     EnvSetting m_Window;
     EnvSetting m_Capture;
@@ -123,11 +123,11 @@ TEST_F(HostGLESTest, SavesTheFrameUprightInLandscape)
 
     ASSERT_EQ(SavedFrames(), std::set<std::string>{"frame_000001.png"});
     Image image;
-    ASSERT_TRUE(ReadPNG(m_Dir.Path() / "frame_000001.png", image));
+    ASSERT_TRUE(ReadPNG(m_Dir / "frame_000001.png", image));
     ASSERT_EQ(image.m_Width, 320);
     ASSERT_EQ(image.m_Height, 240);
     if (const char* keep = std::getenv("VELMORA_TEST_KEEP_PICTURE"))
-        fs::copy_file(m_Dir.Path() / "frame_000001.png", keep, fs::copy_options::overwrite_existing);
+        fs::copy_file(m_Dir / "frame_000001.png", keep, fs::copy_options::overwrite_existing);
 
     // Every pixel not on an outline has its shape's colour; the surface has
     // 5-6-5 bits, so channels may differ by up to 8.
@@ -238,7 +238,7 @@ TEST_F(HostGLESTest, SavesTheChosenFrames)
     for (Case const& c : cases)
     {
         SCOPED_TRACE(c.m_Frames ? c.m_Frames : "(unset)");
-        ScratchDir dir;
+        TempDir dir;
         EnvSetting capture("VELMORA_CAPTURE", dir.Path().c_str());
         EnvSetting frames("VELMORA_CAPTURE_FRAMES", c.m_Frames);
         ASSERT_EQ(GLAPI_Init(), 1);
@@ -265,7 +265,7 @@ TEST_F(HostGLESTest, SavesTheChosenFrames)
 
 TEST_F(HostGLESTest, SaveFailureIsReportedOnce)
 {
-    fs::path missing = m_Dir.Path() / "missing";
+    fs::path missing = m_Dir / "missing";
     EnvSetting capture("VELMORA_CAPTURE", missing.c_str());
     ASSERT_EQ(GLAPI_Init(), 1);
     testing::internal::CaptureStderr();
@@ -281,7 +281,7 @@ TEST_F(HostGLESTest, SaveFailureIsReportedOnce)
 
 TEST_F(HostGLESTest, TraceWritesOneLinePerCall)
 {
-    fs::path trace = m_Dir.Path() / "trace.txt";
+    fs::path trace = m_Dir / "trace.txt";
     {
         EnvSetting traceSetting("VELMORA_GL_TRACE", trace.c_str());
         Start();

@@ -6,14 +6,14 @@
 #include <thread>
 
 #include "HostGLESScene.h"
-#include "RenderTestSupport.h"
+#include "tests/Support/TestSupport.h"
 
 // After the engine's headers: Xlib defines short macro names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 using namespace Velmora;
-using namespace RenderTestSupport;
+using namespace TestSupport;
 using namespace HostGLESScene;
 
 // Xlib's input-method set-up (opened by SDL's X11 video) keeps a few strings
@@ -65,11 +65,10 @@ int Channel(unsigned long pixel, unsigned long mask)
 
 TEST(HostGLESWindowTest, ShowsTheUprightPictureAtTwiceItsSize)
 {
-    const char* displayName = std::getenv("DISPLAY");
-    if (!displayName || !*displayName)
+    if (!HasDisplay())
         GTEST_SKIP() << "no display (run through scripts/xvfb-tests)";
 
-    ScratchDir dir;
+    TempDir dir;
     WorkingDir cd(fs::path(VELMORA_HOST_DRIVER).parent_path());
     // A display is there, so the driver opens its window by itself.
     EnvSetting window("VELMORA_WINDOW", nullptr);
@@ -118,7 +117,7 @@ TEST(HostGLESWindowTest, ShowsTheUprightPictureAtTwiceItsSize)
     ASSERT_NE(screen, nullptr);
 
     Image saved;
-    ASSERT_TRUE(ReadPNG(dir.Path() / "frame_000005.png", saved));
+    ASSERT_TRUE(ReadPNG(dir / "frame_000005.png", saved));
     ASSERT_EQ(saved.m_Width, 320);
     int differing = 0, wrong = 0;
     for (int row = 0; row < 480; ++row)

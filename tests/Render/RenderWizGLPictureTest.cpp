@@ -31,6 +31,7 @@
 
 using namespace Velmora;
 using namespace RenderTestSupport;
+using namespace TestSupport;
 
 namespace
 {

@@ -2,6 +2,8 @@
 // makes (read back from the driver's trace) and the lines it logs.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "RendererSession.h"
 #include "Velmora/Image/Image.h"
 #include "Velmora/Scene/Fog.h"
@@ -15,6 +17,7 @@
 
 using namespace Velmora;
 using namespace RenderTestSupport;
+using namespace TestSupport;
 
 namespace
 {
@@ -125,7 +128,7 @@ TEST_F(RenderWizGLTest, InitCreatesTheWindowContextAndInitialState)
                                 "glPointParameterf(0x8127, 12.5)"};
     EXPECT_EQ(Lines(trace.end() - 10, trace.end()), initialState);
 
-    Lines log = m_Log.Lines();
+    Lines log = m_Log.TakeLines();
     EXPECT_EQ(log.front(), "[D] RenderWizGL::Init");
     EXPECT_TRUE(HasLine(log, "[I] MaxTextureUnits=" + Int(m_Render->GetMaxTextureUnits())));
     EXPECT_TRUE(HasLine(log, "[I] MaxLights=" + Int(m_Render->GetMaxLights())));
@@ -156,9 +159,9 @@ TEST_F(RenderWizGLTest, ClearAlwaysEnablesDepthWritesAndNeverClearsTheStencil)
     };
     for (Case const& c : cases)
     {
-        m_Log.Lines();
+        m_Log.TakeLines();
         EXPECT_EQ(CallsOf([&] { m_Render->Clear(c.flags); }), c.calls) << "flags " << c.flags;
-        Lines log = m_Log.Lines();
+        Lines log = m_Log.TakeLines();
         EXPECT_EQ(HasLine(log, "[E] RenderWizGL::Clear: StencilBuffer not supported by WIZ."), c.stencilLine)
             << "flags " << c.flags;
     }
@@ -201,19 +204,19 @@ TEST_F(RenderWizGLTest, LightsAreEnabledUpToTheLimitAndPlacedFromTheirWorldMatri
                   }),
               Lines{"glLightModelfv(0x0B53, [0.25 0.5 0.125 1])"});
 
-    m_Log.Lines();
+    m_Log.TakeLines();
     Lines all;
     for (int i = 0; i < max; ++i)
         all.push_back("glEnable(" + Hex(0x4000 + i) + ")");
     EXPECT_EQ(CallsOf([&] { m_Render->SetLights(short(max + 2)); }), all);
-    EXPECT_TRUE(HasLine(m_Log.Lines(), "[W] RenderWizGL::SetLights: lights exceed max lights."));
+    EXPECT_TRUE(HasLine(m_Log.TakeLines(), "[W] RenderWizGL::SetLights: lights exceed max lights."));
 
     Lines two = {"glEnable(0x4000)", "glEnable(0x4001)"};
     for (int i = 2; i < max; ++i)
         two.push_back("glDisable(" + Hex(0x4000 + i) + ")");
     EXPECT_EQ(CallsOf([&] { m_Render->SetLights(2); }), two);
     EXPECT_EQ(CallsOf([&] { m_Render->SetLights(-1); }).size(), size_t(max));
-    EXPECT_TRUE(m_Log.Lines().empty());
+    EXPECT_TRUE(m_Log.TakeLines().empty());
 
     Matrix4T<Fixed> const world =
         RawMatrix({65536, 0, 0, 0, 0, 65536, 0, 0, 11, 22, 33, 44, 1000, 2000, 3000, 65536});
@@ -232,10 +235,10 @@ TEST_F(RenderWizGLTest, LightsAreEnabledUpToTheLimitAndPlacedFromTheirWorldMatri
 
     light->SetType(Light::Ambient);
     EXPECT_TRUE(CallsOf([&] { m_Render->SetLight(1, light, world); }).empty());
-    EXPECT_EQ(m_Log.Lines(), Lines{"[E] LightType #0 unhandled"});
+    EXPECT_EQ(m_Log.TakeLines(), Lines{"[E] LightType #0 unhandled"});
     light->SetType(Light::Point);
     EXPECT_TRUE(CallsOf([&] { m_Render->SetLight(short(max), light, world); }).empty());
-    EXPECT_EQ(m_Log.Lines(), Lines{"[E] RenderWizGL::SetLight: light exceeds limits."});
+    EXPECT_EQ(m_Log.TakeLines(), Lines{"[E] RenderWizGL::SetLight: light exceeds limits."});
 }
 
 TEST_F(RenderWizGLTest, FogIsSetOnlyWhenItChanges)
@@ -334,9 +337,9 @@ TEST_F(RenderWizGLTest, RepeatedShaderAndColourReachGLOnce)
     Ptr<Shader> other = Shader::Create();
     EXPECT_EQ(CallsOf([&] { m_Render->SetShader(other, {1, 1, 1, 0.5f}); }).size(), first.size());
 
-    m_Log.Lines();
+    m_Log.TakeLines();
     EXPECT_EQ(CallsOf([&] { m_Render->SetShader(nullptr, white); }), Lines{"glColor4f(1, 1, 1, 1)"});
-    EXPECT_EQ(m_Log.Lines(),
+    EXPECT_EQ(m_Log.TakeLines(),
               Lines{"[W] RenderWizGL::SetShader: NULL-Shader results in undefined draw behaviour."});
     EXPECT_TRUE(CallsOf([&] { m_Render->SetShader(nullptr, white); }).empty());
 }
@@ -459,7 +462,7 @@ TEST_F(RenderWizGLTest, ShaderSwitchesAndTextureEnvironment)
 TEST_F(RenderWizGLTest, TextureIsUploadedOnceAndItsParametersSetOnEveryBind)
 {
     Ptr<Texture2D> texture = MakeTexture(Image::FormatRGBA, 4, 2);
-    m_Log.Lines();
+    m_Log.TakeLines();
     Lines first = CallsOf([&] { m_Render->SetTexture(0, texture); });
     ASSERT_NE(texture->GetTextureHandle(), nullptr);
     auto* handle = static_cast<TextureHandleWizGL*>(texture->GetTextureHandle());
@@ -473,7 +476,7 @@ TEST_F(RenderWizGLTest, TextureIsUploadedOnceAndItsParametersSetOnEveryBind)
                             "glTexParameteri(0x0DE1, 0x2800, 9729)", "glTexParameteri(0x0DE1, 0x2802, 10497)",
                             "glTexParameteri(0x0DE1, 0x2803, 10497)", "glMatrixMode(0x1702)",
                             "glLoadIdentity()", "glMatrixMode(0x1700)"}));
-    Lines log = m_Log.Lines();
+    Lines log = m_Log.TakeLines();
     EXPECT_TRUE(HasLine(log, "[D] Generating Texture."));
     EXPECT_TRUE(HasLine(log, "[D] Texture: Format=0x1908 W=4 H=2"));
     EXPECT_EQ(m_Render->GetNumTextureHandles(), 1);
@@ -545,16 +548,16 @@ TEST_F(RenderWizGLTest, TextureTransformBecomesTheTextureMatrix)
 
 TEST_F(RenderWizGLTest, UnusableTexturesAreLoggedAndLeaveTheUnitEnabled)
 {
-    m_Log.Lines();
+    m_Log.TakeLines();
     Ptr<Texture2D> good = MakeTexture(Image::FormatRGB, 256, 128);
     EXPECT_EQ(Count(CallsOf([&] { m_Render->SetTexture(0, good); }), "glTexImage2D("), 1);
-    EXPECT_FALSE(HasLine(m_Log.Lines(), "[E] SetTexture Texture dimensions not power of 2."));
+    EXPECT_FALSE(HasLine(m_Log.TakeLines(), "[E] SetTexture Texture dimensions not power of 2."));
 
     Ptr<Texture2D> odd = MakeTexture(Image::FormatRGB, 100, 64);
     EXPECT_EQ(CallsOf([&] { m_Render->SetTexture(0, odd); }),
               (Lines{"glActiveTexture(0x84C0)", "glEnable(0x0DE1)", "glMatrixMode(0x1702)",
                      "glLoadIdentity()", "glMatrixMode(0x1700)"}));
-    EXPECT_EQ(m_Log.Lines(), Lines{"[E] SetTexture Texture dimensions not power of 2."});
+    EXPECT_EQ(m_Log.TakeLines(), Lines{"[E] SetTexture Texture dimensions not power of 2."});
     EXPECT_EQ(odd->GetTextureHandle(), nullptr);
 
     int const tooLarge = m_Render->GetMaxTextureSize() * 2;
@@ -562,12 +565,13 @@ TEST_F(RenderWizGLTest, UnusableTexturesAreLoggedAndLeaveTheUnitEnabled)
     {
         Ptr<Texture2D> large = MakeTexture(Image::FormatLuminanceAlpha, short(tooLarge), 1);
         EXPECT_EQ(Count(CallsOf([&] { m_Render->SetTexture(0, large); }), "glTexImage2D("), 0);
-        EXPECT_EQ(m_Log.Lines(), Lines{"[E] SetTexture Texture size exceeding limits."});
+        EXPECT_EQ(m_Log.TakeLines(), Lines{"[E] SetTexture Texture size exceeding limits."});
     }
 
     int const units = m_Render->GetMaxTextureUnits();
     EXPECT_TRUE(CallsOf([&] { m_Render->SetTexture(units, good); }).empty());
-    EXPECT_EQ(m_Log.Lines(), Lines{"[E] SetTexture Pass #" + Int(units) + " exceeding GL_MAX_TEXTURE_UNITS"});
+    EXPECT_EQ(m_Log.TakeLines(),
+              Lines{"[E] SetTexture Pass #" + Int(units) + " exceeding GL_MAX_TEXTURE_UNITS"});
 
     // No texture, a texture that is not an image texture, an image texture without an image.
     Ptr<RenderTarget> target = RenderTarget::Create();
@@ -581,7 +585,7 @@ TEST_F(RenderWizGLTest, UnusableTexturesAreLoggedAndLeaveTheUnitEnabled)
 TEST_F(RenderWizGLTest, StaticArraysAreUploadedOnceAndDrawnFromBuffers)
 {
     Ptr<PolygonGeometry> g = MakeTriangle(0x3F);
-    m_Log.Lines();
+    m_Log.TakeLines();
     Lines calls = CallsOf([&] { m_Render->Draw(g); });
     auto* handle = static_cast<RenderPolygonHandleWizGL*>(g->GetRenderPolygonHandle());
     ASSERT_NE(handle, nullptr);
@@ -629,7 +633,7 @@ TEST_F(RenderWizGLTest, StaticArraysAreUploadedOnceAndDrawnFromBuffers)
           "glBindBuffer(0x8892, 0)", "glBindBuffer(0x8893, 0)"})
         expected.push_back(line);
     EXPECT_EQ(calls, expected);
-    EXPECT_EQ(Count(m_Log.Lines(), "[D] RenderPolygonHandleWizGL::GenBuffer: BufferID #0x"), 6);
+    EXPECT_EQ(Count(m_Log.TakeLines(), "[D] RenderPolygonHandleWizGL::GenBuffer: BufferID #0x"), 6);
 
     // Later changes to static arrays are not uploaded again.
     g->SetVertexArray({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}});
@@ -788,14 +792,14 @@ TEST_F(RenderWizGLTest, SwapReportsGLAndEGLErrors)
     EXPECT_EQ(calls[2].compare(0, 15, "eglSwapBuffers("), 0);
     EXPECT_EQ(calls[3].compare(0, 11, "glGetError("), 0);
     EXPECT_EQ(calls[4].compare(0, 12, "eglGetError("), 0);
-    m_Log.Lines();
+    m_Log.TakeLines();
 
     GLAPI::glEnable(0x1234); // an invalid capability
     m_Render->SwapBuffers();
-    EXPECT_EQ(m_Log.Lines(), Lines{"[E] RenderWizGL: GL ERROR = 0x500"});
+    EXPECT_EQ(m_Log.TakeLines(), Lines{"[E] RenderWizGL: GL ERROR = 0x500"});
     // The error was taken by the report.
     m_Render->SwapBuffers();
-    EXPECT_TRUE(m_Log.Lines().empty());
+    EXPECT_TRUE(m_Log.TakeLines().empty());
 }
 
 TEST_F(RenderWizGLTest, ExitUnloadsEveryResourceLastFirstAndTheDriver)
@@ -817,7 +821,7 @@ TEST_F(RenderWizGLTest, ExitUnloadsEveryResourceLastFirstAndTheDriver)
     };
     std::string const hexA = hex(ha->GetTexID()), hexB = hex(hb->GetTexID()),
                       hexG = hex(hg->GetVertexBuffer());
-    m_Log.Lines();
+    m_Log.TakeLines();
 
     Lines calls = CallsOf([&] { m_Render->Exit(); });
     ASSERT_EQ(calls.size(), 7u);
@@ -836,7 +840,7 @@ TEST_F(RenderWizGLTest, ExitUnloadsEveryResourceLastFirstAndTheDriver)
     EXPECT_EQ(hg->GetVertexBuffer(), 0u);
     EXPECT_EQ(m_Render->GetNumTextureHandles(), 0);
     EXPECT_EQ(m_Render->GetNumPolygonHandles(), 0);
-    Lines log = m_Log.Lines();
+    Lines log = m_Log.TakeLines();
     EXPECT_TRUE(InOrder(
         log, {"[D] RenderWizGL::Exit", "[D] TextureHandleWizGL::Unload: Delete Texture #" + hexB,
               "[D] TextureHandleWizGL::Unload: Delete Texture #" + hexA,
@@ -844,18 +848,18 @@ TEST_F(RenderWizGLTest, ExitUnloadsEveryResourceLastFirstAndTheDriver)
 
     // A second Exit has nothing left to do.
     m_Render->Exit();
-    EXPECT_EQ(m_Log.Lines(), Lines{"[D] RenderWizGL::Exit"});
+    EXPECT_EQ(m_Log.TakeLines(), Lines{"[D] RenderWizGL::Exit"});
     m_Render = nullptr;
 }
 
 TEST_F(RenderWizGLTest, RenderTargetHandleMakesAPbufferOnce)
 {
     Ptr<RenderTargetHandleWizGL> handle = NewObject<RenderTargetHandleWizGL>();
-    m_Log.Lines();
+    m_Log.TakeLines();
     handle->CreateSurface(m_Render->GetDisplay(), 64, 32);
     EXPECT_NE(handle->GetSurface(), EGL_NO_SURFACE);
     EXPECT_NE(handle->GetTexID(), 0u);
-    Lines log = m_Log.Lines();
+    Lines log = m_Log.TakeLines();
     EXPECT_TRUE(InOrder(log, {"[D] Surface Config", "[D] RenderWizGL: CreatePBuffer succeeded."}));
     EXPECT_GE(Count(log, "[D] Wiz.EGL_RED_SIZE: "), 1);
     EXPECT_EQ(Count(log, "[D] TexID=0x"), 1);
@@ -866,12 +870,12 @@ TEST_F(RenderWizGLTest, RenderTargetHandleMakesAPbufferOnce)
     EXPECT_EQ(unload[0].compare(0, 18, "eglDestroySurface("), 0);
     EXPECT_EQ(unload[1].compare(0, 17, "glDeleteTextures("), 0);
     EXPECT_EQ(handle->GetSurface(), EGL_NO_SURFACE);
-    EXPECT_EQ(Count(m_Log.Lines(), "[D] TextureHandleWizGL::Unload: Delete Texture #0x"), 1);
+    EXPECT_EQ(Count(m_Log.TakeLines(), "[D] TextureHandleWizGL::Unload: Delete Texture #0x"), 1);
 
     // A display that does not exist: the failure line carries both error codes.
     Ptr<RenderTargetHandleWizGL> failing = NewObject<RenderTargetHandleWizGL>();
     failing->CreateSurface(nullptr, 64, 32);
-    Lines failed = m_Log.Lines();
+    Lines failed = m_Log.TakeLines();
     EXPECT_EQ(failed,
               Lines{"[E] RenderWizGL::CreateSurface: eglChooseConfig failed. eglError=0x3008  glError=0x0"});
 }
@@ -887,7 +891,7 @@ TEST_F(RenderWizGLStartTest, WithoutTheDriverInitFails)
 {
     WorkingDir empty(m_Dir.Path());
     EXPECT_FALSE(Start());
-    EXPECT_TRUE(HasLine(m_Log.Lines(), "[E] GLAPI_Init failed."));
+    EXPECT_TRUE(HasLine(m_Log.TakeLines(), "[E] GLAPI_Init failed."));
     EXPECT_FALSE(m_Render->IsRenderable());
 }
 
@@ -896,7 +900,7 @@ TEST_F(RenderWizGLStartTest, ADriverWithoutADisplayFailsInit)
     // The stand-in driver answers every call with 0: no display.
     WorkingDir standIn(fs::path(VELMORA_TEST_DRIVER_DIR) / "complete");
     EXPECT_FALSE(Start());
-    Lines log = m_Log.Lines();
+    Lines log = m_Log.TakeLines();
     EXPECT_EQ(log.back(), "[E] eglGetDisplay returned NO_DISPLAY.");
     EXPECT_FALSE(HasLine(log, "[E] GLAPI_Init failed."));
     EXPECT_FALSE(m_Render->IsRenderable());
@@ -909,23 +913,23 @@ TEST_F(RenderWizGLStartTest, WithoutAWindowSurfaceInitFailsSilently)
     EnvSetting display("DISPLAY", nullptr);
     EnvSetting driver("SDL_VIDEODRIVER", "x11");
     EXPECT_FALSE(Start());
-    for (std::string const& line : m_Log.Lines())
+    for (std::string const& line : m_Log.TakeLines())
         EXPECT_NE(line.compare(0, 4, "[E] "), 0) << line;
     EXPECT_FALSE(m_Render->IsRenderable());
 }
 
 TEST(RenderWizGLFunctionsTest, ScreenRotationGoesToTheFrameBufferDevice)
 {
-    ScratchDir dir;
-    EngineLog log(dir.Path() / "log.txt");
-    SetScreenRotation(3, (dir.Path() / "missing").c_str());
-    EXPECT_EQ(log.Lines(), (Lines{"[D] SetScreenRotation: 3", "[W] SetScreenRotation: cannot open " +
-                                                                  (dir.Path() / "missing").string()}));
+    TempDir dir;
+    LogCapture log;
+    SetScreenRotation(3, (dir / "missing").c_str());
+    EXPECT_EQ(log.TakeLines(),
+              (Lines{"[D] SetScreenRotation: 3", "[W] SetScreenRotation: cannot open " + (dir / "missing")}));
     // A file that is not a frame-buffer device refuses the request.
-    std::ofstream(dir.Path() / "fb").put('x');
-    SetScreenRotation(1, (dir.Path() / "fb").c_str());
-    EXPECT_EQ(log.Lines(), (Lines{"[D] SetScreenRotation: 1", "[W] SetScreenRotation: request refused by " +
-                                                                  (dir.Path() / "fb").string()}));
+    ASSERT_TRUE(WriteText(dir / "fb", "x"));
+    SetScreenRotation(1, (dir / "fb").c_str());
+    EXPECT_EQ(log.TakeLines(), (Lines{"[D] SetScreenRotation: 1",
+                                      "[W] SetScreenRotation: request refused by " + (dir / "fb")}));
 }
 
 TEST(RenderWizGLFunctionsTest, VertexTransformWorksInFixedPoint)

@@ -1,33 +1,20 @@
 #pragma once
 // The engine's renderer started on the host GL ES driver, headless, with the
-// driver's call trace, the captured frames and the engine's log in a scratch
-// folder. Tests read back what reached GL from the trace.
+// driver's call trace and the captured frames in a temporary folder and the
+// engine's log captured. Tests read back what reached GL from the trace.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "RenderTestSupport.h"
 #include "Velmora/Math/Fixed.h"
 #include "Velmora/Render/Wiz/RenderWizGL.h"
+#include "tests/Support/TestSupport.h"
 
 namespace RenderTestSupport
 {
-// The engine's log in a file, read back without the logger's start banners.
-class EngineLog : public LogFile
-{
-public:
-    using LogFile::LogFile;
-    std::vector<std::string> Lines()
-    {
-        std::vector<std::string> lines;
-        for (std::string& line : LogFile::Lines())
-            if (line.rfind("---- START", 0) != 0)
-                lines.push_back(std::move(line));
-        return lines;
-    }
-};
+using namespace TestSupport;
 
 class RendererSession : public ::testing::Test
 {
@@ -35,7 +22,7 @@ protected:
     RendererSession()
         : m_Cd(fs::path(VELMORA_HOST_DRIVER).parent_path()), m_Window("VELMORA_WINDOW", "0"),
           m_Capture("VELMORA_CAPTURE", FramesDir().c_str()), m_Frames("VELMORA_CAPTURE_FRAMES", nullptr),
-          m_Trace("VELMORA_GL_TRACE", TracePath().c_str()), m_Log(m_Dir.Path() / "log.txt")
+          m_Trace("VELMORA_GL_TRACE", TracePath().c_str())
     {
         fs::create_directories(FramesDir());
         Velmora::Fixed::InitLookupTables();
@@ -56,8 +43,8 @@ protected:
         return m_Render->Init();
     }
 
-    fs::path TracePath() const { return m_Dir.Path() / "trace.txt"; }
-    fs::path FramesDir() const { return m_Dir.Path() / "frames"; }
+    fs::path TracePath() const { return fs::path(m_Dir.Path()) / "trace.txt"; }
+    fs::path FramesDir() const { return fs::path(m_Dir.Path()) / "frames"; }
 
     // Every call traced so far.
     std::vector<std::string> Trace() const { return ReadLines(TracePath()); }
@@ -88,13 +75,13 @@ protected:
         return text;
     }
 
-    ScratchDir m_Dir;
+    TempDir m_Dir;
     WorkingDir m_Cd;
     EnvSetting m_Window;
     EnvSetting m_Capture;
     EnvSetting m_Frames;
     EnvSetting m_Trace;
-    EngineLog m_Log;
+    LogCapture m_Log;
     Velmora::Ptr<Velmora::RenderWizGL> m_Render;
     size_t m_Mark = 0;
 };
@@ -123,13 +110,5 @@ inline int Count(std::vector<std::string> const& calls, std::string const& prefi
         if (line.compare(0, prefix.size(), prefix) == 0)
             ++n;
     return n;
-}
-
-inline bool HasLine(std::vector<std::string> const& lines, std::string const& line)
-{
-    for (std::string const& l : lines)
-        if (l == line)
-            return true;
-    return false;
 }
 } // namespace RenderTestSupport

@@ -70,7 +70,7 @@ TEST(AttributeSpline, RefusesIndicesOutsideTheThreeComponents)
 {
     Ptr<AttributeSplineTranslation> a = AttributeSplineTranslation::Create();
     Ptr<Spline> s = Ramp(0, 0, 1, 1);
-    std::string const log = SceneTest::CaptureLog(
+    std::string const log = TestSupport::CaptureLog(
         [&]
         {
             a->SetSpline(3, s);
@@ -88,7 +88,7 @@ TEST(AttributeSpline, TargetThatIsNotATransformIsLeftAlone)
     a->SetSpline(0, Ramp(0, 0, 1, 1));
     Ptr<Light> light = Light::Create();
     light->SetColor(Vector3T<float>(0.5f, 0.25f, 1.0f));
-    std::string const log = SceneTest::CaptureLog(
+    std::string const log = TestSupport::CaptureLog(
         [&]
         {
             a->SetValue(F(0.5f), light);

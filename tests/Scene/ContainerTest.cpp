@@ -24,7 +24,7 @@ TEST(Container, IndicesOutsideTheListChangeNothing)
 {
     Ptr<Container> box = Container::Create();
     box->AddObject(Light::Create());
-    std::string const log = SceneTest::CaptureLog(
+    std::string const log = TestSupport::CaptureLog(
         [&]
         {
             box->RemoveObject(1);

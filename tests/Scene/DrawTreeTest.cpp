@@ -147,7 +147,7 @@ public:
     std::string Draw()
     {
         render->Reset();
-        return SceneTest::CaptureLog([&] { tree->Draw(); });
+        return TestSupport::CaptureLog([&] { tree->Draw(); });
     }
 
     Ptr<RecordingRender> render;
@@ -423,7 +423,7 @@ TEST_F(DrawTreeFixture, CameraPreparationNeedsAnUpdatedParentTransform)
     orphan->SetParent(loose);
     tree->SetCurrentCamera(orphan);
     bool ok = true;
-    EXPECT_EQ(SceneTest::CaptureLog([&] { ok = tree->PrepareCurrentCamera(); }),
+    EXPECT_EQ(TestSupport::CaptureLog([&] { ok = tree->PrepareCurrentCamera(); }),
               "[E] DrawTree::PrepareCurrentCamera: m_CurrentCamera has no ParentTransform.\n");
     EXPECT_FALSE(ok);
 
@@ -431,7 +431,7 @@ TEST_F(DrawTreeFixture, CameraPreparationNeedsAnUpdatedParentTransform)
     Camera* unwalked = Camera::Create();
     unwalked->SetParent(stale);
     tree->SetCurrentCamera(unwalked);
-    EXPECT_EQ(SceneTest::CaptureLog([&] { ok = tree->PrepareCurrentCamera(); }),
+    EXPECT_EQ(TestSupport::CaptureLog([&] { ok = tree->PrepareCurrentCamera(); }),
               "[E] DrawTree::PrepareCurrentCamera: m_CurrentCamera was not updated.\n");
     EXPECT_FALSE(ok);
 

@@ -88,13 +88,13 @@ TEST(ImageGeometry, NeedsAnImageWithASize)
         SCOPED_TRACE(c.name);
         Ptr<ImageGeometry> g = ImageGeometry::Create();
         g->SetShader(c.shader);
-        EXPECT_EQ(SceneTest::CaptureLog([&] { g->UpdateDrawable(); }), c.message);
+        EXPECT_EQ(TestSupport::CaptureLog([&] { g->UpdateDrawable(); }), c.message);
         EXPECT_TRUE(g->IsChanged());
         EXPECT_TRUE(g->m_Data->m_Vertices.empty());
     }
     // A failed build is retried once there is an image.
     Ptr<ImageGeometry> g = ImageGeometry::Create();
-    SceneTest::CaptureLog([&] { g->UpdateDrawable(); });
+    TestSupport::CaptureLog([&] { g->UpdateDrawable(); });
     g->SetShader(ImageShader());
     g->UpdateDrawable();
     EXPECT_FALSE(g->IsChanged());

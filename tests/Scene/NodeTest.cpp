@@ -137,7 +137,7 @@ TEST(Node, MovingANodeBelowItselfIsRefused)
     a->SetParent(root);
     b->SetParent(a);
 
-    std::string const log = SceneTest::CaptureLog(
+    std::string const log = TestSupport::CaptureLog(
         [&]
         {
             a->SetParent(b);

@@ -1,57 +1,22 @@
 #pragma once
-// Shared by the scene tests: the logger on stderr and the trigonometry tables
-// for the whole program, and a helper that captures the log lines an action writes.
+// Shared by the scene tests: the trigonometry tables for the whole program and
+// comparisons of fixed-point matrices.
 #include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
-#include <sstream>
-#include <string>
 
 #include "Velmora/Math/Fixed.h"
 #include "Velmora/Math/Matrix.h"
-#include "Velmora/System/Logger.h"
+#include "tests/Support/TestSupport.h"
 
 namespace SceneTest
 {
 class Environment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        // Our own stream on the standard error: the logger closes its stream on
-        // Exit, and closing the process's stderr would silence later reports.
-        Velmora::Logger::Init("/dev/stderr");
-        Velmora::Fixed::InitLookupTables();
-    }
+    void SetUp() override { Velmora::Fixed::InitLookupTables(); }
     void TearDown() override { Velmora::Fixed::ExitLookupTables(); }
 };
 
 inline ::testing::Environment* const g_Environment = ::testing::AddGlobalTestEnvironment(new Environment);
-
-// Runs the action with the logger writing to a file and returns the lines it
-// logged (without the banner the logger writes at the start of a file).
-template<class F>
-std::string CaptureLog(F&& action)
-{
-    std::string const path = ::testing::TempDir() + "scene_test_log_" + std::to_string(getpid()) + ".txt";
-    Velmora::Logger::Exit();
-    Velmora::Logger::Init(path.c_str());
-    action();
-    Velmora::Logger::Exit();
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    in.close();
-    std::remove(path.c_str());
-    Velmora::Logger::Init("/dev/stderr");
-    std::string log = text.str();
-    if (log.compare(0, 10, "---- START") == 0)
-        log.erase(0, log.find('\n') + 1);
-    return log;
-}
 
 inline Velmora::Fixed F(float v)
 {

@@ -5,6 +5,7 @@
 #include "Velmora/Import/ImportPNG.h"
 #include "Velmora/Scene/Texture2D.h"
 #include "tests/Import/TestFiles.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
 
@@ -30,7 +31,7 @@ protected:
         return texture2D ? texture2D->GetImage() : nullptr;
     }
 
-    TestFiles::ScratchDir m_Dir;
+    TestSupport::TempDir m_Dir;
     std::string m_First, m_Second, m_Missing;
 };
 
@@ -106,10 +107,10 @@ TEST_F(ShaderHelpersTest, TwoTextureShadersNeedBothImages)
 TEST_F(ShaderHelpersTest, SecondImageIsLoadedFirst)
 {
     // With both images missing the second one's failure is the one reported.
-    TestFiles::LogCapture log(m_Dir.File("log.txt"));
+    TestSupport::LogCapture log;
     std::string other = m_Dir.File("other.png");
     EXPECT_EQ(CreateBlendShader(m_Missing, other, true, Shader::BlendOpaque), nullptr);
-    std::string const& text = log.Text();
+    std::string const text = log.Text();
     EXPECT_NE(text.find("failed to open file: " + other), std::string::npos) << text;
     EXPECT_EQ(text.find("failed to open file: " + m_Missing), std::string::npos) << text;
 }

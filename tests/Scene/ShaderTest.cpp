@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Velmora/Scene/Texture2D.h"
-#include "tests/Import/TestFiles.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
 
@@ -97,8 +97,6 @@ TEST(ShaderTest, SwitchesAreStored)
 
 TEST(ShaderTest, LayersOutsideTheDrawListsAreRefused)
 {
-    TestFiles::ScratchDir dir;
-    ASSERT_TRUE(dir.IsValid());
     Ptr<Shader> shader = Shader::Create();
     for (int layer : {0, 31, 7})
     {
@@ -107,7 +105,7 @@ TEST(ShaderTest, LayersOutsideTheDrawListsAreRefused)
     }
     for (int layer : {32, -1, 1000})
     {
-        TestFiles::LogCapture log(dir.File("log.txt"));
+        TestSupport::LogCapture log;
         shader->SetLayer(layer);
         EXPECT_EQ(shader->GetLayer(), 7);
         EXPECT_NE(log.Text().find("[W] Shader::SetLayer: layer " + std::to_string(layer)), std::string::npos)

@@ -134,7 +134,7 @@ TEST_F(SkinFixture, BadDataIsReported)
         SCOPED_TRACE(c.name);
         SetUp();
         c.arrange(*this);
-        EXPECT_EQ(SceneTest::CaptureLog([&] { skin->UpdateDrawable(); }), c.log);
+        EXPECT_EQ(TestSupport::CaptureLog([&] { skin->UpdateDrawable(); }), c.log);
         if (c.skinned)
             EXPECT_EQ(Skinned()[0], V3f(1, 0, 0)); // the valid pair still applies
         else

@@ -174,7 +174,7 @@ TEST(TextGeometry, NeedsAFontTextureWithAnImage)
         Ptr<TextGeometry> g = Text("A"); // built once with a good font
         g->SetShader(c.shader);
         g->SetText("AB");
-        EXPECT_EQ(SceneTest::CaptureLog([&] { g->UpdateDrawable(); }), c.message);
+        EXPECT_EQ(TestSupport::CaptureLog([&] { g->UpdateDrawable(); }), c.message);
         EXPECT_TRUE(g->IsChanged());
         // The previous data stays and is still drawn.
         EXPECT_EQ(g->m_Data->m_Vertices.size(), 4u);
@@ -189,7 +189,7 @@ TEST(TextGeometry, VeryLongTextStopsWhereSixteenBitIndicesEnd)
     Ptr<TextGeometry> g = TextGeometry::Create();
     g->SetShader(FontShader());
     g->SetText(std::string(TextGeometry::MaxGlyphs + 10, 'A'));
-    std::string const log = SceneTest::CaptureLog([&] { g->UpdateDrawable(); });
+    std::string const log = TestSupport::CaptureLog([&] { g->UpdateDrawable(); });
     EXPECT_EQ(log, "[W] TextGeometry::UpdateGeometry: text cut after 16384 glyphs.\n");
     EXPECT_EQ(g->m_Data->m_Vertices.size(), 65536u);
     EXPECT_EQ(g->m_Data->m_Indices.back(), 65532);

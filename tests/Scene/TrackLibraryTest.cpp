@@ -36,14 +36,14 @@ TEST(TrackLibrary, LoopsOverTheLongestTrack)
     EXPECT_EQ(library->GetNumTracks(), 2);
     EXPECT_EQ(library->GetDuration(), F(-1));
 
-    std::string const log = SceneTest::CaptureLog([&] { library->Play(F(0.5f)); });
+    std::string const log = TestSupport::CaptureLog([&] { library->Play(F(0.5f)); });
     EXPECT_EQ(log, "[D] TrackLibrary \"ship\" Duration=2.000000\n");
     Fixed const x = longer->GetTranslation().x;
     EXPECT_EQ(x, F(2));
 
     // 2.5 s is 0.5 s into the second loop: the same values.
     longer->SetTranslation(Vector3T<Fixed>::Zero);
-    EXPECT_EQ(SceneTest::CaptureLog([&] { library->Play(F(2.5f)); }), "");
+    EXPECT_EQ(TestSupport::CaptureLog([&] { library->Play(F(2.5f)); }), "");
     EXPECT_EQ(longer->GetTranslation().x, x);
 
     // The shorter track holds its last value until the loop restarts.
@@ -60,7 +60,7 @@ TEST(TrackLibrary, DurationIsFixedAtTheFirstPlay)
     Ptr<TrackLibrary> library = TrackLibrary::Create();
     Ptr<Transform> a = Transform::Create();
     library->AddTrack(XTrack(a, 1, 1));
-    SceneTest::CaptureLog([&] { library->Play(F(0)); });
+    TestSupport::CaptureLog([&] { library->Play(F(0)); });
     library->AddTrack(XTrack(a, 4, 1));
     library->Play(F(0));
     EXPECT_EQ(library->GetDuration(), F(1));
@@ -70,7 +70,7 @@ TEST(TrackLibrary, EmptyLibraryLogsZeroDurationOnceAndDoesNothing)
 {
     Ptr<TrackLibrary> library = TrackLibrary::Create();
     EXPECT_EQ(library->GetTrack(0), nullptr);
-    std::string const log = SceneTest::CaptureLog(
+    std::string const log = TestSupport::CaptureLog(
         [&]
         {
             library->Play(F(1));

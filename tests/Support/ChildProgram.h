@@ -110,4 +110,14 @@ inline Difference Compare(std::string const& a, std::string const& b)
     d.m_Mean = sum / static_cast<double>(bytes);
     return d;
 }
+
+// Pictures from one renderer should match exactly; the tolerance (mean channel
+// difference at most 1, largest at most 64) leaves room for another Mesa
+// version's rounding, not for a different picture.
+inline void ExpectLike(std::string const& frame, std::string const& reference)
+{
+    Difference const d = Compare(frame, reference);
+    EXPECT_LE(d.m_Mean, 1.0) << frame << " against " << reference;
+    EXPECT_LE(d.m_Max, 64) << frame << " against " << reference;
+}
 } // namespace ChildProgram

@@ -1,154 +1,39 @@
 #pragma once
-// What every test area shares: a temporary folder, whole-file reads and
-// writes, the engine log captured into a file, scoped environment settings and
-// working folders. Each helper has one meaning, written beside it; test areas
-// do not keep copies of their own.
+// What every test area shares: the helpers of TestBasics.h (source tree, files,
+// temporary folder, environment and working folder scopes) and the engine log,
+// on the standard error stream for the whole program and captured into a file
+// where a test reads it. Each helper has one meaning, written beside it; test
+// areas do not keep copies of their own.
 #include <gtest/gtest.h>
-
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <system_error>
-#include <utility>
 #include <vector>
 
 #include "Velmora/System/Logger.h"
+#include "tests/Support/TestBasics.h"
 
 namespace TestSupport
 {
-namespace fs = std::filesystem;
-
-// The source tree (for fixtures and references kept beside the tests). CTest
-// sets VELMORA_TEST_SOURCE_DIR; a test program started by hand from build/run
-// finds the tree two folders up.
-inline std::string SourceDir()
-{
-    char const* dir = std::getenv("VELMORA_TEST_SOURCE_DIR");
-    return dir ? dir : "../..";
-}
-
-// ---- files ----------------------------------------------------------------
-
-// The whole file; empty when it cannot be read.
-inline std::vector<unsigned char> ReadBytes(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline std::string ReadText(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The file's lines without their line ends.
-inline std::vector<std::string> ReadLines(std::string const& path)
-{
-    std::vector<std::string> lines;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-// Creates or replaces the file; false when it could not be written whole.
-inline bool WriteBytes(std::string const& path, std::vector<unsigned char> const& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<char const*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
-
-inline bool WriteText(std::string const& path, std::string const& text)
-{
-    return WriteBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
-}
-
-// ---- temporary folder -----------------------------------------------------
-
-// A fresh folder under the system's temporary folder, named after `prefix`,
-// removed with everything in it when the object goes (also folders a test made
-// read-only).
-class TempDir
-{
-public:
-    explicit TempDir(std::string const& prefix = "velmora-test")
-    {
-        std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        char* made = ::mkdtemp(buffer.data());
-        EXPECT_NE(made, nullptr) << "cannot make a temporary folder " << pattern;
-        m_Path = made ? made : "";
-    }
-    ~TempDir()
-    {
-        if (m_Path.empty())
-            return;
-        std::error_code ignored;
-        // A test may have taken the write permission away to make a write fail.
-        for (auto it = fs::recursive_directory_iterator(m_Path, ignored); !ignored && it != fs::end(it);
-             it.increment(ignored))
-        {
-            if (it->is_directory(ignored) && !it->is_symlink(ignored))
-                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        }
-        ignored.clear();
-        fs::permissions(m_Path, fs::perms::owner_all, fs::perm_options::add, ignored);
-        fs::remove_all(m_Path, ignored);
-    }
-    TempDir(TempDir const&) = delete;
-    TempDir& operator=(TempDir const&) = delete;
-
-    bool IsValid() const { return !m_Path.empty(); }
-    std::string const& Path() const { return m_Path; }
-    // The path of `name` inside the folder (nothing is created).
-    std::string File(std::string const& name) const { return m_Path + "/" + name; }
-    std::string operator/(std::string const& name) const { return File(name); }
-
-    // Names of the folder's own entries, sorted.
-    std::vector<std::string> List() const
-    {
-        std::vector<std::string> names;
-        std::error_code ignored;
-        for (auto const& entry : fs::directory_iterator(m_Path, ignored))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::string m_Path;
-};
-
 // ---- the engine log -------------------------------------------------------
+
+// Puts the process-wide engine log (back) on the standard error stream. The
+// logger closes its stream on exit, so it never gets the process's own stderr
+// to close: it opens "/dev/stderr" instead.
+inline void LogToStderr()
+{
+    Velmora::Logger::Exit();
+    Velmora::Logger::Init("/dev/stderr");
+}
 
 // Sends the process-wide engine log into a file of its own from construction
 // until the object goes; then the log goes to the standard error stream again.
-// The logger closes its stream on exit, so the capture never hands it the
-// process's own stderr to close: it reopens "/dev/stderr" instead.
 class LogCapture
 {
 public:
-    LogCapture() : m_Dir("velmora-log"), m_Path(m_Dir.File("log.txt"))
-    {
-        Velmora::Logger::Exit();
-        Velmora::Logger::Init(m_Path.c_str());
-    }
-    ~LogCapture()
-    {
-        Velmora::Logger::Exit();
-        Velmora::Logger::Init("/dev/stderr");
-    }
+    LogCapture() : m_Dir("velmora-log"), m_Path(m_Dir.File("log.txt")) { Clear(); }
+    ~LogCapture() { LogToStderr(); }
     LogCapture(LogCapture const&) = delete;
     LogCapture& operator=(LogCapture const&) = delete;
 
@@ -162,29 +47,19 @@ public:
             text.erase(0, text.find('\n') + 1);
         return text;
     }
-    std::vector<std::string> Lines() const
+    std::vector<std::string> Lines() const { return SplitLines(Text()); }
+    // The lines logged since the capture started or was last cleared; clears,
+    // so that the next call returns only what is logged after this one.
+    std::vector<std::string> TakeLines()
     {
-        std::vector<std::string> lines;
-        std::string const text = Text();
-        std::size_t start = 0;
-        while (start < text.size())
-        {
-            std::size_t end = text.find('\n', start);
-            if (end == std::string::npos)
-                end = text.size();
-            lines.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
+        std::vector<std::string> lines = Lines();
+        Clear();
         return lines;
     }
     // `text` appears anywhere in the log (part of a line or several lines).
     bool Contains(std::string const& text) const { return Text().find(text) != std::string::npos; }
     // One logged line is exactly `line` (severity tag included, no line end).
-    bool HasLine(std::string const& line) const
-    {
-        std::vector<std::string> const lines = Lines();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
+    bool HasLine(std::string const& line) const { return TestSupport::HasLine(Lines(), line); }
     // How many logged lines are exactly `line`.
     int CountLines(std::string const& line) const
     {
@@ -204,63 +79,23 @@ private:
     std::string m_Path;
 };
 
+// Runs `action` with the engine log captured and returns what it logged
+// (without the banner).
+template<class Action>
+std::string CaptureLog(Action&& action)
+{
+    LogCapture log;
+    action();
+    return log.Text();
+}
+
 // The engine logs through one process-wide logger; a test program that links
 // this header has it on the standard error stream for all its tests.
 class StderrLog : public ::testing::Environment
 {
 public:
-    void SetUp() override { Velmora::Logger::Init("/dev/stderr"); }
+    void SetUp() override { LogToStderr(); }
     void TearDown() override { Velmora::Logger::Exit(); }
 };
 inline ::testing::Environment* const g_StderrLog = ::testing::AddGlobalTestEnvironment(new StderrLog);
-
-// ---- process settings -----------------------------------------------------
-
-// Sets (or, with null, clears) one environment variable for a scope.
-class EnvSetting
-{
-public:
-    EnvSetting(char const* name, char const* value) : m_Name(name)
-    {
-        char const* old = std::getenv(name);
-        m_HadOld = old != nullptr;
-        if (old)
-            m_Old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvSetting()
-    {
-        if (m_HadOld)
-            ::setenv(m_Name.c_str(), m_Old.c_str(), 1);
-        else
-            ::unsetenv(m_Name.c_str());
-    }
-    EnvSetting(EnvSetting const&) = delete;
-    EnvSetting& operator=(EnvSetting const&) = delete;
-
-private:
-    std::string m_Name;
-    std::string m_Old;
-    bool m_HadOld = false;
-};
-
-// Runs a scope in another working folder and returns to the old one.
-class WorkingDir
-{
-public:
-    explicit WorkingDir(fs::path const& path) : m_Old(fs::current_path()) { fs::current_path(path); }
-    ~WorkingDir()
-    {
-        std::error_code ignored;
-        fs::current_path(m_Old, ignored);
-    }
-    WorkingDir(WorkingDir const&) = delete;
-    WorkingDir& operator=(WorkingDir const&) = delete;
-
-private:
-    fs::path m_Old;
-};
 } // namespace TestSupport

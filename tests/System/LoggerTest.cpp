@@ -8,27 +8,23 @@
 #include <fstream>
 #include <functional>
 #include <regex>
-#include <sstream>
 #include <string>
 
+#include "tests/Support/TestBasics.h"
+
 using namespace Velmora;
+using namespace TestSupport;
 
 namespace
 {
 const char* kBannerPattern =
     "---- START  \\(BUILD: [A-Z][a-z]{2} [ 1-3][0-9] [0-9]{4} / [0-2][0-9]:[0-5][0-9]:[0-6][0-9]\\) ----\n";
 
-std::string ReadText(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class LoggerTest : public ::testing::Test
 {
 protected:
+    // A file name, not a temporary folder: the death test's child would leave
+    // a folder behind.
     void SetUp() override
     {
         m_Path = ::testing::TempDir() + "velmora_logger_test_" + std::to_string(getpid()) + ".log";
@@ -75,10 +71,7 @@ TEST_F(LoggerTest, BannerIsWrittenOnceAs49Bytes)
 
 TEST_F(LoggerTest, FileTargetIsTruncated)
 {
-    {
-        std::ofstream old(m_Path);
-        old << "old contents that must go away, longer than the banner and the line\n";
-    }
+    ASSERT_TRUE(WriteText(m_Path, "old contents that must go away, longer than the banner and the line\n"));
     EXPECT_EQ(Logged([](Logger& log) { log.p("new").pLF(); }), "new\n");
 }
 

@@ -3,15 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "Velmora/Memory/Ptr.h"
+#include "tests/Support/TestBasics.h"
 
 using namespace Velmora;
 
@@ -42,19 +40,11 @@ class MemFileTest : public ::testing::Test
 protected:
     std::string Write(char const* name, std::string const& bytes)
     {
-        // Per process, so that parallel runs do not share files.
-        std::string path = ::testing::TempDir() + std::to_string(getpid()) + "_" + name;
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        m_Files.push_back(path);
+        std::string const path = m_Dir.File(name);
+        EXPECT_TRUE(TestSupport::WriteText(path, bytes)) << path;
         return path;
     }
-    void TearDown() override
-    {
-        for (std::string const& path : m_Files)
-            std::remove(path.c_str());
-    }
-    Array<std::string> m_Files;
+    TestSupport::TempDir m_Dir;
 };
 
 TEST_F(MemFileTest, CreateAllocatesAnEngineBlock)
@@ -106,9 +96,9 @@ TEST_F(MemFileTest, EmptyMissingAndDirectoryGiveNull)
         Ptr<MemFile> file = MemFile::Create();
         EXPECT_EQ(file->Map(Write("velmora_memfile_empty.bin", "")), nullptr);
         EXPECT_EQ(file->Size(), 0u);
-        EXPECT_EQ(file->Map(::testing::TempDir() + "velmora_no_such_file.bin"), nullptr);
+        EXPECT_EQ(file->Map(m_Dir.File("velmora_no_such_file.bin")), nullptr);
         EXPECT_EQ(file->Size(), 0u);
-        EXPECT_EQ(file->Map(::testing::TempDir()), nullptr);
+        EXPECT_EQ(file->Map(m_Dir.Path()), nullptr);
         EXPECT_EQ(file->Size(), 0u);
         EXPECT_EQ(file->Map(""), nullptr);
     }

@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <type_traits>
 
 #include "Velmora/System/Logger.h"
 #include "Velmora/System/Wiz/SystemWiz.h"
+#include "tests/Support/TestBasics.h"
 #if defined(VELMORA_PLATFORM_HOST)
 #include "host/engine/HostClock.h"
 #endif
@@ -111,14 +106,6 @@ TEST(RegisterWindowTest, SetClockCPUWritesSettingThenUpdateBit)
     }
 }
 
-std::string ReadText(std::string const& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 U64 Bits(double value)
 {
     U64 bits;
@@ -129,29 +116,24 @@ U64 Bits(double value)
 class SystemTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_LogPath = ::testing::TempDir() + "velmora_system_test_" + std::to_string(getpid()) + ".log";
-        Logger::Init(m_LogPath.c_str());
-    }
+    void SetUp() override { Logger::Init(m_LogPath.c_str()); }
     void TearDown() override
     {
         System::Exit();
         Logger::Exit();
-        unsetenv("VELMORA_VIRTUAL_CLOCK");
-        std::remove(m_LogPath.c_str());
-        std::remove((m_LogPath + ".more").c_str());
     }
     // The log lines written so far, without the banner.
     std::string Log()
     {
         Logger::Exit();
-        std::string text = ReadText(m_LogPath);
+        std::string text = TestSupport::ReadText(m_LogPath);
         Logger::Init((m_LogPath + ".more").c_str());
         return text.size() >= 49 ? text.substr(49) : text;
     }
 
-    std::string m_LogPath;
+    TestSupport::TempDir m_Dir;
+    std::string const m_LogPath = m_Dir.File("system.log");
+    TestSupport::EnvSetting m_Clock{"VELMORA_VIRTUAL_CLOCK", nullptr};
 };
 
 TEST_F(SystemTest, InitSetsStateAndTickFactors)
@@ -214,7 +196,7 @@ TEST_F(SystemTest, TimerIsA32BitMicrosecondCounter)
 #if defined(VELMORA_PLATFORM_HOST)
 TEST_F(SystemTest, VirtualClockAdvancesOneSixtiethPerFrame)
 {
-    setenv("VELMORA_VIRTUAL_CLOCK", "1", 1);
+    TestSupport::EnvSetting clock("VELMORA_VIRTUAL_CLOCK", "1");
     ASSERT_TRUE(System::Init());
     EXPECT_TRUE(HostClock::IsVirtual());
     EXPECT_EQ(System::GetSystemTimerTicks(), 0u);
@@ -254,7 +236,7 @@ TEST_F(SystemTest, VirtualClockWrapsAt32Bits)
 
 TEST_F(SystemTest, RealClockUnlessVariableIsOne)
 {
-    setenv("VELMORA_VIRTUAL_CLOCK", "0", 1);
+    TestSupport::EnvSetting clock("VELMORA_VIRTUAL_CLOCK", "0");
     ASSERT_TRUE(System::Init());
     EXPECT_FALSE(HostClock::IsVirtual());
     U32 before = System::GetSystemTimerTicks();

@@ -9,7 +9,7 @@
 #include "Velmora/Memory/Ptr.h"
 
 using namespace Velmora;
-using TrackTest::CaptureLog;
+using TestSupport::CaptureLog;
 using TrackTest::P;
 using TrackTest::Track;
 

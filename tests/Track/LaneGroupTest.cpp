@@ -12,7 +12,7 @@
 #include "Velmora/System/Random.h"
 
 using namespace Velmora;
-using TrackTest::CaptureLog;
+using TestSupport::CaptureLog;
 using TrackTest::P;
 using TrackTest::Track;
 

@@ -9,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,8 +25,10 @@
 #include "Velmora/Scene/PolygonGeometry.h"
 #include "Velmora/Track/HighwayGeometry.h"
 #include "Velmora/Track/LaneGroup.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
+using namespace TestSupport;
 
 namespace
 {
@@ -85,7 +85,7 @@ SongSynth::SongSpec FixtureSong()
 
 // Synthesises the song and analyses it as the Convert state does; returns the
 // track file's path.
-std::string MakeTrackFile(TempFolder const& folder, std::string const& name)
+std::string MakeTrackFile(TempDir const& folder, std::string const& name)
 {
     return TrackTest::MakeTrackFile(folder / name, FixtureSong());
 }
@@ -266,8 +266,7 @@ std::string Summarise(std::string const& trackPath)
 
 std::string FixturePath()
 {
-    char const* source = std::getenv("VELMORA_TEST_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/tests/Track/fixtures/track_regression.txt";
+    return SourceDir() + "/tests/Track/fixtures/track_regression.txt";
 }
 
 std::string const Header =
@@ -279,7 +278,7 @@ std::string const Header =
 
 TEST(TrackRegression, SameSongGivesTheSameTrackFile)
 {
-    TempFolder folder;
+    TempDir folder;
     std::string const first = MakeTrackFile(folder, "first.ogg");
     std::string const second = MakeTrackFile(folder, "second.ogg");
     EXPECT_EQ(ReadBytes(folder / "first.ogg"), ReadBytes(folder / "second.ogg"));
@@ -290,25 +289,22 @@ TEST(TrackRegression, SameSongGivesTheSameTrackFile)
 
 TEST(TrackRegression, CourseMatchesTheFixture)
 {
-    TempFolder folder;
+    TempDir folder;
     std::string const track = MakeTrackFile(folder, "piece.ogg");
     ASSERT_FALSE(track.empty());
     std::string summary;
-    TrackTest::CaptureLog([&] { summary = Header + Summarise(track); });
+    CaptureLog([&] { summary = Header + Summarise(track); });
 
     char const* regenerate = std::getenv("VELMORA_REGENERATE_FIXTURES");
     if (regenerate && std::strcmp(regenerate, "1") == 0)
     {
-        std::ofstream out(FixturePath(), std::ios::binary | std::ios::trunc);
-        out << summary;
-        ASSERT_TRUE(out.good()) << FixturePath();
+        ASSERT_TRUE(WriteText(FixturePath(), summary)) << FixturePath();
         std::printf("Wrote %s\n", FixturePath().c_str());
         return;
     }
 
-    std::ifstream in(FixturePath(), std::ios::binary);
-    ASSERT_TRUE(in.good()) << "missing fixture " << FixturePath();
-    std::string const expected((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(std::filesystem::is_regular_file(FixturePath())) << "missing fixture " << FixturePath();
+    std::string const expected = ReadText(FixturePath());
     // Line by line, so that a failure names the first number that moved.
     std::istringstream a(expected), b(summary);
     std::string la, lb;

@@ -1,38 +1,23 @@
 #pragma once
-// Shared by the track tests: the logger on stderr and the trigonometry tables
-// for the whole program, log capture, and small track builders.
+// Shared by the track tests: the trigonometry tables for the whole program and
+// small track builders.
 #include <gtest/gtest.h>
-
-#include <string>
 
 #include "Velmora/Math/Fixed.h"
 #include "Velmora/Math/Vector.h"
 #include "Velmora/Memory/Memory.h"
-#include "Velmora/System/Logger.h"
+#include "tests/Support/TestSupport.h"
 
 namespace TrackTest
 {
 class Environment : public ::testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        Velmora::Logger::Init(">console");
-        Velmora::Fixed::InitLookupTables();
-    }
+    void SetUp() override { Velmora::Fixed::InitLookupTables(); }
     void TearDown() override { Velmora::Fixed::ExitLookupTables(); }
 };
 
 inline ::testing::Environment* const g_Environment = ::testing::AddGlobalTestEnvironment(new Environment);
-
-// Runs the action and returns everything it logged.
-template<class F>
-std::string CaptureLog(F&& action)
-{
-    ::testing::internal::CaptureStderr();
-    action();
-    return ::testing::internal::GetCapturedStderr();
-}
 
 inline Velmora::Vector3T<Velmora::Fixed> P(float x, float y, float z)
 {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <png.h>
 #include <string>
 #include <vector>
@@ -15,7 +14,7 @@
 #include "Velmora/Image/Image.h"
 #include "Velmora/Import/ImportPNG.h"
 #include "tests/Import/ModelBytes.h"
-#include "tests/Import/TestFiles.h"
+#include "tests/Support/TestSupport.h"
 #include "tests/Viewer/ViewerRun.h"
 
 using namespace ViewerRun;
@@ -131,14 +130,14 @@ TEST(ViewerTest, AConvertedObjModelGivesTheReferenceFrame)
     ASSERT_TRUE(WriteTexturePNG(dir.File("house.png")));
     std::string const convertLog = dir.File("convert.txt");
     ASSERT_EQ(RunProgram("vsdconvert", {dir.File("house.obj"), dir.File("house.vsd")}, {}, convertLog), 0)
-        << ReadFile(convertLog);
+        << ReadText(convertLog);
 
     std::string const log = dir.File("log.txt");
     Env env = CaptureEnv(dir.Path(), "29");
     env.push_back({"VELMORA_REPLAY", References() + "viewer.replay"});
     ASSERT_EQ(RunProgram("velmora-viewer", {dir.File("house.vsd"), "--frames", "30"}, env, log), 0)
-        << ReadFile(log);
-    std::string const text = ReadFile(log);
+        << ReadText(log);
+    std::string const text = ReadText(log);
     EXPECT_EQ(text.find("[E] Viewer"), std::string::npos) << text;
     EXPECT_NE(text.find("[I] Viewer: texture " + dir.File("house.png") + "\n"), std::string::npos) << text;
     // 7 quads and 2 triangles: 34 corners in one geometry; the box reaches from y 0 to 2.
@@ -148,8 +147,7 @@ TEST(ViewerTest, AConvertedObjModelGivesTheReferenceFrame)
     // VELMORA_UPDATE_REFERENCES=1 makes this run's frame the new reference.
     if (std::getenv("VELMORA_UPDATE_REFERENCES"))
     {
-        std::ofstream(References() + "house_frame29.png", std::ios::binary)
-            << ReadFile(dir.File("frame_000029.png"));
+        ASSERT_TRUE(WriteBytes(References() + "house_frame29.png", ReadBytes(dir.File("frame_000029.png"))));
         std::printf("updated %shouse_frame29.png\n", References().c_str());
     }
     ExpectLike(dir.File("frame_000029.png"), References() + "house_frame29.png");
@@ -173,13 +171,13 @@ TEST(ViewerTest, AnObjModelIsShownDirectly)
     ASSERT_EQ(RunProgram("velmora-viewer", {dir.File("house.obj"), "--frames", "3"},
                          CaptureEnv(dir.Path(), "2"), log),
               0)
-        << ReadFile(log);
-    std::string const text = ReadFile(log);
+        << ReadText(log);
+    std::string const text = ReadText(log);
     EXPECT_EQ(text.find("[E] "), std::string::npos) << text;
     EXPECT_NE(text.find(": 1 geometries, 34 vertices, centre (0.000000, 1.000000, 0.000000)"),
               std::string::npos)
         << text;
-    EXPECT_FALSE(ReadFile(dir.File("frame_000002.png")).empty());
+    EXPECT_FALSE(ReadText(dir.File("frame_000002.png")).empty());
 }
 
 // Pixels of a captured frame that differ from its top left corner (the clear
@@ -212,14 +210,14 @@ TEST(ViewerTest, AnMs3dModelIsShownWithItsOwnTexture)
     m.groups = {{"Sail", {0}, 0}};
     m.materials = {
         {"Canvas", {0.5f, 0.5f, 0.5f, 1}, {0.9f, 0.9f, 0.9f, 1}, {0, 0, 0, 1}, {0, 0, 0, 1}, 0, "sail.png"}};
-    ASSERT_TRUE(TestFiles::WriteBytes(dir.File("sail.ms3d"), m.Bytes()));
+    ASSERT_TRUE(WriteBytes(dir.File("sail.ms3d"), m.Bytes()));
     ASSERT_TRUE(WriteTexturePNG(dir.File("sail.png")));
     std::string const log = dir.File("log.txt");
     ASSERT_EQ(RunProgram("velmora-viewer", {dir.File("sail.ms3d"), "--frames", "2"},
                          CaptureEnv(dir.Path(), "1"), log),
               0)
-        << ReadFile(log);
-    std::string const text = ReadFile(log);
+        << ReadText(log);
+    std::string const text = ReadText(log);
     EXPECT_EQ(text.find("[E] "), std::string::npos) << text;
     EXPECT_NE(text.find(": 1 geometries, 3 vertices, centre (20.000000, 20.000000, 0.000000)"),
               std::string::npos)
@@ -234,16 +232,8 @@ TEST(ViewerTest, AnMs3dModelIsShownWithItsOwnTexture)
 TEST(ViewerTest, BadArgumentsAndModelsAreRefused)
 {
     TempDir dir;
-    {
-        std::FILE* f = std::fopen(dir.File("empty.obj").c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fprintf(f, "# no vertices at all\n");
-        std::fclose(f);
-        f = std::fopen(dir.File("junk.vsd").c_str(), "w");
-        ASSERT_NE(f, nullptr);
-        std::fprintf(f, "not a scene file");
-        std::fclose(f);
-    }
+    ASSERT_TRUE(WriteText(dir.File("empty.obj"), "# no vertices at all\n"));
+    ASSERT_TRUE(WriteText(dir.File("junk.vsd"), "not a scene file"));
     struct Case
     {
         std::vector<std::string> m_Args;
@@ -277,8 +267,8 @@ TEST(ViewerTest, BadArgumentsAndModelsAreRefused)
         EXPECT_EQ(RunProgram("velmora-viewer", c.m_Args,
                              {{"VELMORA_WINDOW", "0"}, {"SDL_AUDIODRIVER", "dummy"}}, log),
                   c.m_Code)
-            << what << ReadFile(log);
-        EXPECT_NE(ReadFile(log).find(c.m_Line), std::string::npos) << what << ReadFile(log);
+            << what << ReadText(log);
+        EXPECT_NE(ReadText(log).find(c.m_Line), std::string::npos) << what << ReadText(log);
     }
 }
 
@@ -289,8 +279,7 @@ class ViewerWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char const* display = std::getenv("DISPLAY");
-        if (!display || !*display)
+        if (!HasDisplay())
             GTEST_SKIP() << "needs a display (scripts/xvfb-tests)";
     }
 };
@@ -312,8 +301,8 @@ TEST_F(ViewerWindowTest, AConvertedObjModelInTheWindowGivesTheReferenceFrame)
             e.second = "1";
     }
     ASSERT_EQ(RunProgram("velmora-viewer", {dir.File("house.vsd"), "--frames", "30"}, env, log), 0)
-        << ReadFile(log);
-    std::string const text = ReadFile(log);
+        << ReadText(log);
+    std::string const text = ReadText(log);
     EXPECT_EQ(text.find("[E] Viewer"), std::string::npos) << text;
     EXPECT_EQ(text.find("No window"), std::string::npos) << text;
     ExpectLike(dir.File("frame_000029.png"), References() + "house_frame29.png");
