@@ -22,6 +22,8 @@ endif()
 
 # KISS FFT in fixed-point mode with a 32-bit scalar. Debian's binary package is
 # float only, so scripts/setup fetches the source package and we build it here.
+# The analysis transforms with its own code (game/Analysis/Fft1024); KISS FFT is
+# the reference that the tests and benchmarks hold it against.
 set(KISSFFT_DIR ${CMAKE_SOURCE_DIR}/.deps/kissfft CACHE PATH "KISS FFT source folder")
 if(NOT EXISTS ${KISSFFT_DIR}/kiss_fft.c)
   message(FATAL_ERROR "KISS FFT source not found in ${KISSFFT_DIR}: run scripts/setup first")

@@ -1,6 +1,6 @@
 // The song analysis of a 3-minute 44.1 kHz stereo song against decoding the
 // same song alone. The analysis (decoding, 1024-point fixed-point FFT and band
-// levels per block) should cost at most 1.6 times the decoding.
+// levels per block) should cost at most 1.35 times the decoding.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

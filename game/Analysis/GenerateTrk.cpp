@@ -68,7 +68,6 @@ GenerateTrk::~GenerateTrk()
     Logger::Instance()->p("[D] ").p("~GenerateTrk 0").pLF();
     Logger::Instance()->p("[D] ").p("~GenerateTrk 1").pLF();
     m_Spectrum.Exit();
-    kiss_fft_cleanup();
 }
 
 float GenerateTrk::GetDuration() const

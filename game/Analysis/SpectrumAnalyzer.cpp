@@ -42,7 +42,7 @@ SpectrumBand const& SpectrumAnalyzer::GetBand(int band)
 }
 
 SpectrumAnalyzer::SpectrumAnalyzer()
-    : m_SampleRate(0), m_FftSize(FftSize), m_BlockDuration(0.0f), m_Fft(nullptr), m_Time(0.0f)
+    : m_SampleRate(0), m_FftSize(FftSize), m_BlockDuration(0.0f), m_Time(0.0f), m_IsReady(false)
 {
     std::memset(m_FftIn, 0, sizeof(m_FftIn));
     std::memset(m_FftOut, 0, sizeof(m_FftOut));
@@ -62,9 +62,7 @@ void SpectrumAnalyzer::Init(I32 sampleRate, I32 channelCount)
     m_FftSize = FftSize;
     m_BlockDuration = 1024.0f / (static_cast<float>(sampleRate) * static_cast<float>(channelCount));
     m_Time = 0.0f;
-
-    Exit();
-    m_Fft = kiss_fft_alloc(FftSize, 0, nullptr, nullptr);
+    m_IsReady = true;
 
     // A 512-point Hamming curve over the spectrum bins (not over the samples).
     float const twoPi = MathT<float>::Pi + MathT<float>::Pi;
@@ -74,16 +72,12 @@ void SpectrumAnalyzer::Init(I32 sampleRate, I32 channelCount)
 
 void SpectrumAnalyzer::Exit()
 {
-    if (m_Fft)
-    {
-        kiss_fft_free(m_Fft);
-        m_Fft = nullptr;
-    }
+    m_IsReady = false;
 }
 
 void SpectrumAnalyzer::ProcessBlock(I16 const* samples, I32 byteCount)
 {
-    if (byteCount != 2 * m_FftSize || !m_Fft)
+    if (byteCount != 2 * m_FftSize || !m_IsReady)
         return;
     // A stereo block goes in as it comes, left and right interleaved: the block
     // duration counts all 1024 values as song time.
@@ -94,7 +88,7 @@ void SpectrumAnalyzer::ProcessBlock(I16 const* samples, I32 byteCount)
     }
     // Each of the five radix-4 stages divides by 4 with rounding: the output is
     // the discrete Fourier transform divided by 1024.
-    kiss_fft(m_Fft, m_FftIn, m_FftOut);
+    m_Fft.Transform(m_FftIn, m_FftOut);
     MeasureBands();
     m_Time += m_BlockDuration;
 }

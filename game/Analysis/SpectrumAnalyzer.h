@@ -3,8 +3,7 @@
 // the window-weighted mean magnitude of three frequency bands (low, middle,
 // high). The transform runs in 32-bit integers because the console has no FPU;
 // only the bin magnitudes, the band sums and the time keeping use floats.
-#include <kiss_fft.h>
-
+#include "Analysis/Fft1024.h"
 #include "Velmora/Types.h"
 
 // A half-open range [m_Start, m_End) of FFT bins.
@@ -30,7 +29,7 @@ public:
 
     // Prepares for a song; the channel count only scales the song time of a block.
     void Init(Velmora::I32 sampleRate, Velmora::I32 channelCount);
-    // Frees the FFT configuration; Init may be called again afterwards.
+    // Forgets the song: blocks are ignored until Init is called again.
     void Exit();
 
     // Transforms and measures one block of 1024 signed 16-bit values (interleaved
@@ -51,10 +50,11 @@ private:
     Velmora::I32 m_SampleRate;
     Velmora::I32 m_FftSize;
     float m_BlockDuration;
-    kiss_fft_cfg m_Fft;
+    Fft1024 m_Fft;
     kiss_fft_cpx m_FftIn[FftSize];
     kiss_fft_cpx m_FftOut[FftSize];
     float m_BandLevel[BandCount];
     float m_Time;
     float m_Window[FftSize / 2];
+    bool m_IsReady;
 };

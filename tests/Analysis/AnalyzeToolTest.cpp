@@ -88,5 +88,58 @@ TEST(AnalyzeTool, UsageErrorsGiveStatusTwo)
 {
     EXPECT_EQ(RunCommand("./sonavex-analyze").m_Status, 2);
     EXPECT_EQ(RunCommand("./sonavex-analyze --frobnicate x.ogg").m_Status, 2);
+    for (char const* jobs : {"-j 0", "-j x", "-j", "-j2x", "-j 257"})
+        EXPECT_EQ(RunCommand(std::string("./sonavex-analyze ") + jobs + " x.ogg").m_Status, 2) << jobs;
     EXPECT_EQ(RunCommand("./sonavex-analyze --help").m_Status, 0);
+}
+
+TEST(AnalyzeTool, SongsAtOnceGiveTheFilesOfOneAtATimeAndABrokenSongFailsAlone)
+{
+    TempDir folder;
+    std::filesystem::create_directory(folder / "one");
+    std::vector<std::string> const good = {"a.ogg", "b.ogg", "c.ogg", "d.ogg", "e.ogg"};
+    WriteSong(folder, "one/a.ogg", MakeSpec(Content::Piece, 44100, 2, 3 * 44100));
+    WriteSong(folder, "one/b.ogg", MakeSpec(Content::Piece, 22050, 1, 4 * 22050));
+    WriteSong(folder, "one/c.ogg", MakeSpec(Content::Tone, 44100, 2, 2 * 44100));
+    WriteSong(folder, "one/d.ogg", MakeSpec(Content::Silence, 22050, 1, 3 * 22050));
+    SongSynth::SongSpec other = MakeSpec(Content::Piece, 44100, 2, 2 * 44100);
+    other.m_Seed = 9;
+    WriteSong(folder, "one/e.ogg", other);
+    // A song cut off inside its headers.
+    std::vector<unsigned char> cut = ReadBytes(folder / "one/a.ogg");
+    cut.resize(3000);
+    WriteBytes(folder / "one/broken.ogg", cut);
+    std::filesystem::copy(folder / "one", folder / "four");
+
+    RunResult const one = RunCommand("./sonavex-analyze --quiet -j 1 " + Quote(folder / "one"));
+    RunResult const four = RunCommand("./sonavex-analyze --quiet -j 4 " + Quote(folder / "four"));
+    for (RunResult const* r : {&one, &four})
+    {
+        EXPECT_EQ(r->m_Status, 1) << r->m_Output;
+        EXPECT_TRUE(Has(*r, "5 analysed, 0 skipped, 1 failed (6 songs")) << r->m_Output;
+    }
+    EXPECT_TRUE(
+        Has(one, "FAILED   " + (folder / "one/broken.ogg") + " (not a mono or stereo Ogg/Vorbis song)"))
+        << one.m_Output;
+    EXPECT_TRUE(
+        Has(four, "FAILED   " + (folder / "four/broken.ogg") + " (not a mono or stereo Ogg/Vorbis song)"))
+        << four.m_Output;
+    for (std::string const& name : good)
+    {
+        EXPECT_TRUE(Has(four, "analysed " + (folder / "four/") + name)) << four.m_Output;
+        std::vector<unsigned char> const bytes = ReadBytes(folder / "one/" + name + ".trk");
+        EXPECT_FALSE(bytes.empty()) << name;
+        EXPECT_EQ(ReadBytes(folder / "four/" + name + ".trk"), bytes) << name;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "four/broken.ogg.trk"));
+    // Nothing else was left behind: the songs and their track files.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "four"), {}), 11);
+
+    // One song named twice is analysed once, then found done, as one at a time.
+    std::filesystem::remove(folder / "four/a.ogg.trk");
+    std::string const a = Quote(folder / "four/a.ogg");
+    RunResult const twice = RunCommand("./sonavex-analyze --quiet -j 4 " + a + " " + a);
+    EXPECT_EQ(twice.m_Status, 0) << twice.m_Output;
+    EXPECT_TRUE(Has(twice, "1 analysed, 1 skipped, 0 failed")) << twice.m_Output;
+    EXPECT_EQ(ReadBytes(folder / "four/a.ogg.trk"), ReadBytes(folder / "one/a.ogg.trk"));
 }
