@@ -6,7 +6,6 @@ find_package(ZLIB REQUIRED)
 
 pkg_check_modules(SDL REQUIRED IMPORTED_TARGET sdl)
 pkg_check_modules(SDL_MIXER REQUIRED IMPORTED_TARGET SDL_mixer)
-pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec)
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
 pkg_check_modules(TSLIB REQUIRED IMPORTED_TARGET tslib)
 pkg_check_modules(GLESV1 REQUIRED IMPORTED_TARGET glesv1_cm)
@@ -32,3 +31,47 @@ add_library(kissfft32 STATIC ${KISSFFT_DIR}/kiss_fft.c)
 target_include_directories(kissfft32 SYSTEM PUBLIC ${KISSFFT_DIR})
 target_compile_definitions(kissfft32 PUBLIC FIXED_POINT=32)
 target_compile_options(kissfft32 PRIVATE -w)
+
+# Tremor, the integer Vorbis decoder of the song analysis (target "tremor").
+# Debian's armel build of it uses ARM assembly whose 31-bit multiply rounds
+# where the portable C truncates, so about 3 % of the decoded samples differ by
+# one from the PC's and a song would not give the same track file. ARM builds
+# therefore compile Debian's source package (fetched by scripts/setup) in its
+# portable C form; elsewhere Debian's binary package is that same C code.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(arm|ARM)")
+  set(tremor_from_source ON)
+else()
+  set(tremor_from_source OFF)
+endif()
+option(VELMORA_TREMOR_SOURCE "Build Tremor from its source package (portable C)" ${tremor_from_source})
+if(VELMORA_TREMOR_SOURCE)
+  set(TREMOR_DIR ${CMAKE_SOURCE_DIR}/.deps/tremor CACHE PATH "Tremor source folder")
+  if(NOT EXISTS ${TREMOR_DIR}/ivorbisfile.h)
+    message(FATAL_ERROR "Tremor source not found in ${TREMOR_DIR}: run scripts/setup first")
+  endif()
+  pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
+  add_library(tremor STATIC
+    ${TREMOR_DIR}/mdct.c ${TREMOR_DIR}/block.c ${TREMOR_DIR}/window.c ${TREMOR_DIR}/synthesis.c
+    ${TREMOR_DIR}/info.c ${TREMOR_DIR}/floor1.c ${TREMOR_DIR}/floor0.c ${TREMOR_DIR}/vorbisfile.c
+    ${TREMOR_DIR}/res012.c ${TREMOR_DIR}/mapping0.c ${TREMOR_DIR}/registry.c ${TREMOR_DIR}/codebook.c
+    ${TREMOR_DIR}/sharedbook.c)
+  # The installed layout: <tremor/ivorbisfile.h>.
+  set(tremor_include ${CMAKE_BINARY_DIR}/tremor-include)
+  foreach(header ivorbisfile.h ivorbiscodec.h config_types.h)
+    configure_file(${TREMOR_DIR}/${header} ${tremor_include}/tremor/${header} COPYONLY)
+  endforeach()
+  target_include_directories(tremor PRIVATE ${TREMOR_DIR})
+  target_include_directories(tremor SYSTEM INTERFACE ${tremor_include})
+  # Its own build's flags, without _ARM_ASSEM_: char is signed as the code
+  # expects (ARM's is unsigned), and the 64-bit multiplies stay in C.
+  target_compile_definitions(tremor PRIVATE _REENTRANT USE_MEMORY_H)
+  target_compile_options(tremor PRIVATE -fsigned-char -w)
+  # Its functions carry libvorbis's names; hidden, they never meet the
+  # libvorbis that SDL_mixer loads for the music.
+  set_target_properties(tremor PROPERTIES C_VISIBILITY_PRESET hidden)
+  target_link_libraries(tremor PUBLIC PkgConfig::OGG)
+else()
+  pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec)
+  add_library(tremor INTERFACE)
+  target_link_libraries(tremor INTERFACE PkgConfig::TREMOR)
+endif()

@@ -17,17 +17,21 @@ void LogError(const char* text)
     Logger::Instance()->p("[E] ").p(text).pLF();
 }
 
-// Drawables that share a shader come together (shaders by descending
-// address); equal shaders keep their collection order, so a frame draws the
-// same way every time.
+// Drawables that share a shader come together, the newest shader first (as
+// descending addresses would give on a heap that grows upwards, but the same
+// on every run: addresses vary with the address space layout and with the
+// allocations of other threads); no shader last. Equal shaders keep their
+// collection order, so a frame draws the same way every time.
 struct ByShaderDescending
 {
     bool operator()(TraverseInfoT<Drawable> const* a, TraverseInfoT<Drawable> const* b) const
     {
-        std::uintptr_t const sa = reinterpret_cast<std::uintptr_t>(a->m_Node->GetShader());
-        std::uintptr_t const sb = reinterpret_cast<std::uintptr_t>(b->m_Node->GetShader());
-        if (sa != sb)
-            return sa > sb;
+        Shader const* sa = a->m_Node->GetShader();
+        Shader const* sb = b->m_Node->GetShader();
+        U32 const na = sa ? sa->GetSerial() : 0u;
+        U32 const nb = sb ? sb->GetSerial() : 0u;
+        if (na != nb)
+            return na > nb;
         return std::less<TraverseInfoT<Drawable> const*>()(a, b);
     }
 };

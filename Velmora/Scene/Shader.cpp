@@ -4,9 +4,14 @@
 
 namespace Velmora
 {
+namespace
+{
+U32 s_ShadersMade = 0;
+} // namespace
+
 Shader::Shader()
     : m_LightingEnabled(true), m_BlendMode(BlendOpaque), m_Layer(DefaultLayer), m_CullingEnabled(true),
-      m_DepthTestEnabled(true), m_ShaderType(ShaderModulate), m_BlendFactor(1)
+      m_DepthTestEnabled(true), m_ShaderType(ShaderModulate), m_BlendFactor(1), m_Serial(++s_ShadersMade)
 {
 }
 

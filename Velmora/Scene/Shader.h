@@ -60,6 +60,9 @@ public:
     // Stored and returned only.
     void SetBlendFactor(Fixed factor) { m_BlendFactor = factor; }
     Fixed GetBlendFactor() const { return m_BlendFactor; }
+    // Counts the shaders made so far in the process, from 1: the draw
+    // traversal's order of the shaders of a layer.
+    U32 GetSerial() const { return m_Serial; }
 
 private:
     Ptr<Material> m_Material;
@@ -71,5 +74,6 @@ private:
     bool m_DepthTestEnabled;
     ShaderType m_ShaderType;
     Fixed m_BlendFactor;
+    U32 m_Serial;
 };
 } // namespace Velmora

@@ -59,6 +59,8 @@ bool Interface::Build(Group* sceneRoot, Light* light)
         m_SmallFont->SetMagFilter(Texture::FilterNearest);
     }
     m_SmallFontShader = MakeFontShader(m_SmallFont, Shader::BlendAlphaTest);
+    m_HelpTextShader = MakeFontShader(m_SmallFont, Shader::BlendAlphaTest);
+    m_HelpTextShader->SetLayer(HelpTextLayer);
 
     m_UiRoot = InterfaceGroup::Create();
     m_UiRoot->SetParent(sceneRoot);

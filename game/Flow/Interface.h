@@ -19,6 +19,11 @@
 class Interface
 {
 public:
+    // Layers of the help panel: above every screen and the race HUD, below the
+    // race's fade to black.
+    static constexpr int HelpBoardLayer = 28;
+    static constexpr int HelpTextLayer = 29;
+
     static Interface* Create() { return Velmora::NewObject<Interface>(); }
 
     // Makes the scene light ambient, loads both fonts and builds the interface
@@ -35,6 +40,9 @@ public:
     Velmora::Ptr<Velmora::Shader> m_BigFontShader;
     Velmora::Ptr<Velmora::FontTexture2D> m_SmallFont;
     Velmora::Ptr<Velmora::Shader> m_SmallFontShader;
+    // The small font once more, for the help panel's lines: they are drawn over
+    // the panel's board, which covers the screens' own small-font texts.
+    Velmora::Ptr<Velmora::Shader> m_HelpTextShader;
     Velmora::Ptr<Velmora::InterfaceGroup> m_UiRoot;
     Velmora::Ptr<Velmora::Transform> m_UiTransform;
     Velmora::Ptr<Velmora::Group> m_BackgroundGroup;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Velmora/System/System.h"
+#include "tests/Support/ConsoleOnly.h"
 #include "tests/Support/TestSupport.h"
 
 #if defined(VELMORA_PLATFORM_HOST)
@@ -224,6 +225,7 @@ class AppTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        VELMORA_SKIP_OFF_THE_CONSOLE();
         System::Init();
 #if defined(VELMORA_PLATFORM_HOST)
         HostClock::SetVirtual(true);

@@ -192,6 +192,9 @@ TEST_F(AudioPlayerSDLTest, LoadFailuresLogTwoLinesAndReturnNone)
 
 TEST(AudioPlayerFactoryTest, ThePCGetsTheSoftwareVolumePlayer)
 {
+#if !defined(VELMORA_PLATFORM_HOST)
+    GTEST_SKIP() << "console build: the factory makes the console's player";
+#endif
     Ptr<AudioPlayer> player = AudioPlayer::Create();
     ASSERT_NE(player.Get(), nullptr);
     // The console's player is made by its own factory only.

@@ -25,6 +25,7 @@
 #include "Velmora/Import/ImportPNG.h"
 #include "tests/Support/ChildProgram.h"
 #include "tests/Support/TestSupport.h"
+#include "tests/Support/XWindow.h"
 
 using namespace Velmora;
 using namespace TestSupport;
@@ -156,87 +157,6 @@ protected:
         if (!HasDisplay())
             GTEST_SKIP() << "needs a display (scripts/xvfb-tests)";
     }
-
-    // The example's window, once it is mapped (0 when it did not appear).
-    static Window FindWindow(Display* display, int seconds)
-    {
-        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            Window root = DefaultRootWindow(display);
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            Window found = 0;
-            if (XQueryTree(display, root, &root, &parent, &children, &count))
-            {
-                for (unsigned int i = 0; i < count && !found; ++i)
-                    found = FindNamed(display, children[i], 3);
-                if (children)
-                    XFree(children);
-            }
-            if (found)
-                return found;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return 0;
-    }
-
-    static Window FindNamed(Display* display, Window w, int depth)
-    {
-        char* name = nullptr;
-        if (XFetchName(display, w, &name) && name)
-        {
-            bool const match = std::string(name) == "Velmora";
-            XFree(name);
-            if (match)
-                return w;
-        }
-        if (depth == 0)
-            return 0;
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        Window found = 0;
-        if (XQueryTree(display, w, &root, &parent, &children, &count))
-        {
-            for (unsigned int i = 0; i < count && !found; ++i)
-                found = FindNamed(display, children[i], depth - 1);
-            if (children)
-                XFree(children);
-        }
-        return found;
-    }
-
-    static void SendKey(Display* display, Window w, KeySym key, bool press)
-    {
-        XEvent event;
-        std::memset(&event, 0, sizeof(event));
-        event.xkey.type = press ? KeyPress : KeyRelease;
-        event.xkey.display = display;
-        event.xkey.window = w;
-        event.xkey.root = DefaultRootWindow(display);
-        event.xkey.keycode = XKeysymToKeycode(display, key);
-        event.xkey.same_screen = True;
-        XSendEvent(display, w, True, press ? KeyPressMask : KeyReleaseMask, &event);
-        XFlush(display);
-    }
-
-    // What the window manager sends when the user closes the window.
-    static void SendClose(Display* display, Window w)
-    {
-        XEvent event;
-        std::memset(&event, 0, sizeof(event));
-        event.xclient.type = ClientMessage;
-        event.xclient.window = w;
-        event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, w, False, NoEventMask, &event);
-        XFlush(display);
-    }
 };
 
 TEST_F(ExampleWindowTest, AReplayInTheWindowShowsTheReferenceFrame)
@@ -252,20 +172,13 @@ TEST_F(ExampleWindowTest, AReplayInTheWindowShowsTheReferenceFrame)
 
 TEST_F(ExampleWindowTest, TheKeysFlyTheCameraAndClosingTheWindowEndsTheProgram)
 {
-    // A busy X server may refuse a connection made right after another.
-    Display* display = nullptr;
-    for (int attempt = 0; attempt < 10 && !display; ++attempt)
-    {
-        if (attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        display = XOpenDisplay(nullptr);
-    }
+    Display* display = XWindow::Open();
     ASSERT_NE(display, nullptr);
     TempDir dir;
     std::string const log = dir.File("log.txt");
     pid_t const pid =
         Start("velmora-example", {}, {{"VELMORA_WINDOW", "1"}, {"SDL_AUDIODRIVER", "dummy"}}, log);
-    Window const w = FindWindow(display, 60);
+    Window const w = XWindow::Find(display, 60);
     if (!w)
     {
         kill(pid, SIGKILL);
@@ -275,13 +188,13 @@ TEST_F(ExampleWindowTest, TheKeysFlyTheCameraAndClosingTheWindowEndsTheProgram)
     }
     // Left held for half a second, Up tapped.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    SendKey(display, w, XK_Left, true);
+    XWindow::SendKey(display, w, XK_Left, true);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    SendKey(display, w, XK_Left, false);
-    SendKey(display, w, XK_Up, true);
-    SendKey(display, w, XK_Up, false);
+    XWindow::SendKey(display, w, XK_Left, false);
+    XWindow::SendKey(display, w, XK_Up, true);
+    XWindow::SendKey(display, w, XK_Up, false);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    SendClose(display, w);
+    XWindow::SendClose(display, w);
     int const code = Wait(pid, 60);
     XCloseDisplay(display);
     std::string const text = ReadText(log);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "Velmora/System/System.h"
+#include "tests/Support/ConsoleOnly.h"
 #include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
@@ -68,6 +69,7 @@ TEST(InputWizTest, ReadsOnlyTheTwoButtonRegisters)
 
 TEST(InputWizTest, GetButtonStateReadsTheMappedWindowEveryCall)
 {
+    VELMORA_SKIP_OFF_THE_CONSOLE();
     LogCapture log;
     System::Init();
     ASSERT_NE(System::Data, nullptr);

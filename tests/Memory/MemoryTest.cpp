@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
@@ -48,8 +49,9 @@ TEST(MemoryTest, SingleObjectHeader)
     EXPECT_EQ(header->m_TypeInfo, &TypeInfoT<Plain>::S_TypeInfo_1);
     EXPECT_EQ(header->m_Count, 0);
     EXPECT_EQ(TypeInfoT<Plain>::S_TypeInfo_1.m_TypeSize, static_cast<I32>(sizeof(Plain)));
-    // The object follows the header, 16-byte aligned.
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16u, 0u);
+    // The object follows the header, aligned for any type as malloc's blocks
+    // are (16 bytes on x86-64, 8 on 32-bit ARM).
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(std::max_align_t), 0u);
     EXPECT_LE(reinterpret_cast<char*>(header) + sizeof(BlockHeader), reinterpret_cast<char*>(p));
     EXPECT_EQ(p->m_A, 1);
     EXPECT_EQ(p->m_B, 2.0);
@@ -90,7 +92,7 @@ TEST(MemoryTest, ArrayWithRoomForACountStillStartsAfterHeader)
     EXPECT_EQ(header->m_Marker, BlockMarker);
     EXPECT_EQ(header->m_Count, 3);
     EXPECT_EQ(header->m_TypeInfo, &ti);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % 16u, 0u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % alignof(std::max_align_t), 0u);
     DeleteN(first);
 }
 
@@ -134,5 +136,36 @@ TEST(MemoryDeathTest, ExhaustedHeapAsserts)
     static TypeInfo const huge = {0x7FFFFFFF, nullptr};
     EXPECT_DEATH(operator new[](std::size_t(0x7FFFFFFF) * 0x7FFFFFFF, 0x7FFFFFFF, huge),
                  "(^|\n)\\[E\\] [^\n]*Memory[^\n]*\\([0-9]+\\)block!=0\n");
+}
+
+// count x size is counted without wrapping: a product beyond what size_t can
+// address (on a 32-bit target 0x10000 x 0x10001 would come out as 0x10000)
+// is an exhausted heap, never a smaller block.
+TEST(MemoryDeathTest, ArrayBeyondTheAddressSpaceAsserts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    setenv("ASAN_OPTIONS", "allocator_may_return_null=1", 1);
+    struct Case
+    {
+        int m_Count;
+        I32 m_TypeSize;
+        bool m_Only32Bit; // a real (if large) request where size_t has 64 bits
+    };
+    Case const cases[] = {
+        {-1, 1, false},
+        {0x10000, 0x10001, true},
+        {0x40000000, 4, true},
+    };
+    for (Case const& c : cases)
+    {
+        if (c.m_Only32Bit && sizeof(std::size_t) > 4)
+            continue;
+        SCOPED_TRACE(testing::Message() << c.m_Count << " x " << c.m_TypeSize);
+        TypeInfo const ti = {c.m_TypeSize, nullptr};
+        std::size_t const request =
+            static_cast<std::size_t>(c.m_Count) * static_cast<std::size_t>(c.m_TypeSize);
+        EXPECT_DEATH(operator new[](request, c.m_Count, ti),
+                     "(^|\n)\\[E\\] [^\n]*Memory[^\n]*\\([0-9]+\\)block!=0\n");
+    }
 }
 } // namespace

@@ -579,7 +579,9 @@ TEST_F(RaceTestCase, ASecondRaceReusesTheHudTheEffectsAndTheShip)
     Starfield* stars = race.GetStarfield();
     PerfectEffect* burst = race.GetPerfectEffect();
     LookTransform* ship = race.GetPlayer()->m_Ship;
-    HighwayGeometry* firstRoad = race.GetTrack()->GetHighway();
+    // Held, so that its block cannot be reused for the next road (a 32-bit
+    // heap hands the same address out again).
+    Ptr<HighwayGeometry> firstRoad = race.GetTrack()->GetHighway();
     int const hudChildren = run.GetStage().GetInterface().m_HudGroup->GetNumChildren();
     race.Leave();
 
@@ -591,7 +593,7 @@ TEST_F(RaceTestCase, ASecondRaceReusesTheHudTheEffectsAndTheShip)
     EXPECT_EQ(race.GetStarfield(), stars);
     EXPECT_EQ(race.GetPerfectEffect(), burst);
     EXPECT_EQ(race.GetPlayer()->m_Ship.Get(), ship);
-    EXPECT_NE(race.GetTrack()->GetHighway(), firstRoad);
+    EXPECT_NE(race.GetTrack()->GetHighway(), firstRoad.Get());
     EXPECT_EQ(run.GetStage().GetInterface().m_HudGroup->GetNumChildren(), hudChildren);
     // A new race: new score, lane and clock.
     EXPECT_EQ(race.GetScore(), 0);

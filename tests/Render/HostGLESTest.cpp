@@ -26,28 +26,30 @@ std::set<std::string> EntryPointNames()
 }
 
 // The names a shared library exports: defined, global or weak, visible symbols
-// of its dynamic symbol table.
-std::set<std::string> ExportedNames(const fs::path& path)
+// of its dynamic symbol table. The library is of this build's ELF class: 64-bit
+// on the PC, 32-bit on ARM.
+template<class Ehdr, class Shdr, class Sym, unsigned char Class>
+std::set<std::string> ExportedNamesOf(std::vector<unsigned char> const& file)
 {
-    std::vector<unsigned char> const file = ReadBytes(path);
     std::set<std::string> names;
-    if (file.size() < sizeof(Elf64_Ehdr))
+    if (file.size() < sizeof(Ehdr))
         return names;
-    auto const* header = reinterpret_cast<const Elf64_Ehdr*>(file.data());
-    if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != ELFCLASS64 ||
-        header->e_shoff + size_t(header->e_shnum) * sizeof(Elf64_Shdr) > file.size())
+    auto const* header = reinterpret_cast<const Ehdr*>(file.data());
+    if (std::memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 || header->e_ident[EI_CLASS] != Class ||
+        header->e_shoff + size_t(header->e_shnum) * sizeof(Shdr) > file.size())
         return names;
-    auto const* sections = reinterpret_cast<const Elf64_Shdr*>(file.data() + header->e_shoff);
+    auto const* sections = reinterpret_cast<const Shdr*>(file.data() + header->e_shoff);
     for (int i = 0; i < header->e_shnum; ++i)
     {
         if (sections[i].sh_type != SHT_DYNSYM || sections[i].sh_link >= header->e_shnum)
             continue;
-        Elf64_Shdr const& strings = sections[sections[i].sh_link];
-        auto const* symbols = reinterpret_cast<const Elf64_Sym*>(file.data() + sections[i].sh_offset);
-        size_t count = sections[i].sh_size / sizeof(Elf64_Sym);
+        Shdr const& strings = sections[sections[i].sh_link];
+        auto const* symbols = reinterpret_cast<const Sym*>(file.data() + sections[i].sh_offset);
+        size_t count = sections[i].sh_size / sizeof(Sym);
         for (size_t s = 0; s < count; ++s)
         {
-            Elf64_Sym const& symbol = symbols[s];
+            Sym const& symbol = symbols[s];
+            // ELF32_ST_* and ELF64_ST_* read the same bits.
             int bind = ELF64_ST_BIND(symbol.st_info);
             if (symbol.st_shndx == SHN_UNDEF || (bind != STB_GLOBAL && bind != STB_WEAK) ||
                 ELF64_ST_VISIBILITY(symbol.st_other) != STV_DEFAULT)
@@ -57,6 +59,14 @@ std::set<std::string> ExportedNames(const fs::path& path)
         }
     }
     return names;
+}
+
+std::set<std::string> ExportedNames(const fs::path& path)
+{
+    std::vector<unsigned char> const file = ReadBytes(path);
+    if (sizeof(void*) == 8)
+        return ExportedNamesOf<Elf64_Ehdr, Elf64_Shdr, Elf64_Sym, ELFCLASS64>(file);
+    return ExportedNamesOf<Elf32_Ehdr, Elf32_Shdr, Elf32_Sym, ELFCLASS32>(file);
 }
 
 class HostGLESTest : public ::testing::Test

@@ -661,6 +661,39 @@ TEST_F(RenderWizGLTest, APolygonHandleDeletesItsBuffersWhenDestroyed)
     EXPECT_TRUE(CallsOf([&] { empty->CreateBufferData(none); }).empty());
 }
 
+TEST_F(RenderWizGLTest, TheHandlesOfTexturesAndGeometriesThatAreGoneAreFreedBeforeTheNextUpload)
+{
+    // One highway per race: a long session must not keep every race's buffers.
+    Ptr<PolygonGeometry> kept = MakeTriangle(0x3F);
+    m_Render->Draw(kept);
+    Ptr<Texture2D> keptTexture = MakeTexture(Image::FormatRGBA, 4, 2);
+    m_Render->SetTexture(0, keptTexture);
+    for (int race = 0; race < 3; ++race)
+    {
+        Ptr<PolygonGeometry> highway = MakeTriangle(0x3F);
+        m_Render->Draw(highway);
+        auto* handle = static_cast<RenderPolygonHandleWizGL*>(highway->GetRenderPolygonHandle());
+        std::string const v = Int(handle->GetVertexBuffer());
+        Ptr<Texture2D> icon = MakeTexture(Image::FormatRGBA, 4, 2);
+        m_Render->SetTexture(0, icon);
+        std::string const name = Int(static_cast<TextureHandleWizGL*>(icon->GetTextureHandle())->GetTexID());
+        EXPECT_EQ(m_Render->GetNumPolygonHandles(), 2);
+        EXPECT_EQ(m_Render->GetNumTextureHandles(), 2);
+        highway = nullptr;
+        icon = nullptr;
+        // Nothing is freed until something new is uploaded.
+        EXPECT_EQ(m_Render->GetNumPolygonHandles(), 2);
+        Lines const next = CallsOf([&] { m_Render->Draw(MakeTriangle(0x3F)); });
+        EXPECT_TRUE(
+            InOrder(next, {"glDeleteTextures(1, [" + name + "])", "glDeleteBuffers(1, [" + v + "])"}));
+        EXPECT_GT(Count(next, "glGenBuffers("), 0);
+    }
+    // What is still in use keeps its objects.
+    EXPECT_NE(static_cast<RenderPolygonHandleWizGL*>(kept->GetRenderPolygonHandle())->GetVertexBuffer(), 0u);
+    EXPECT_NE(static_cast<TextureHandleWizGL*>(keptTexture->GetTextureHandle())->GetTexID(), 0u);
+    EXPECT_EQ(m_Render->GetNumTextureHandles(), 1);
+}
+
 TEST_F(RenderWizGLTest, DynamicArraysAreDrawnFromClientMemory)
 {
     Ptr<PolygonGeometry> g = MakeTriangle(0);

@@ -259,10 +259,9 @@ TEST_F(DrawTreeFixture, SceneSortsALayerByShaderAndOverlayKeepsCollectionOrder)
     AddDrawable(ui, "ua2", a);
     Draw();
 
-    // Shaders by descending address, a shader's drawables in collection order,
-    // no shader (address 0) last.
-    std::vector<std::string> scene = a > b ? std::vector<std::string>{"a1", "a2", "b1", "b2", "none"}
-                                           : std::vector<std::string>{"b1", "b2", "a1", "a2", "none"};
+    // The newest shader first, a shader's drawables in collection order, no
+    // shader last; whatever the shaders' addresses.
+    std::vector<std::string> scene = {"b1", "b2", "a1", "a2", "none"};
     std::vector<std::string> expected = scene;
     expected.insert(expected.end(), {"ua1", "ub1", "ua2"});
     EXPECT_EQ(Draws(), expected);

@@ -8,6 +8,7 @@
 
 #include "Velmora/System/Logger.h"
 #include "Velmora/System/Wiz/SystemWiz.h"
+#include "tests/Support/ConsoleOnly.h"
 #include "tests/Support/TestBasics.h"
 #if defined(VELMORA_PLATFORM_HOST)
 #include "host/engine/HostClock.h"
@@ -116,7 +117,11 @@ U64 Bits(double value)
 class SystemTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { Logger::Init(m_LogPath.c_str()); }
+    void SetUp() override
+    {
+        VELMORA_SKIP_OFF_THE_CONSOLE();
+        Logger::Init(m_LogPath.c_str());
+    }
     void TearDown() override
     {
         System::Exit();

@@ -4,7 +4,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <unistd.h>
 
 #include <vorbis/vorbisenc.h>
 
@@ -262,18 +267,9 @@ bool WritePage(FILE* file, ogg_page const& page)
            std::fwrite(page.body, 1, static_cast<size_t>(page.body_len), file) ==
                static_cast<size_t>(page.body_len);
 }
-} // namespace
 
-bool WriteOgg(std::string const& path, SongSpec const& spec, std::string* error)
+bool Encode(std::string const& path, SongSpec const& spec, std::string* error)
 {
-    std::string problem;
-    if (!IsValid(spec, &problem))
-    {
-        if (error)
-            *error = problem;
-        return false;
-    }
-
     vorbis_info info;
     vorbis_info_init(&info);
     if (vorbis_encode_init_vbr(&info, spec.m_Channels, spec.m_SampleRate, spec.m_Quality) != 0)
@@ -374,5 +370,105 @@ bool WriteOgg(std::string const& path, SongSpec const& spec, std::string* error)
             *error = "cannot write " + path;
     }
     return ok;
+}
+
+std::uint64_t Fnv(std::uint64_t h, void const* data, std::size_t size)
+{
+    unsigned char const* p = static_cast<unsigned char const*>(data);
+    for (std::size_t i = 0; i < size; ++i)
+        h = (h ^ p[i]) * 1099511627211ull;
+    return h;
+}
+
+template<class T>
+std::uint64_t FnvValue(std::uint64_t h, T value)
+{
+    return Fnv(h, &value, sizeof(value));
+}
+
+bool CopyFile(std::string const& from, std::string const& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    if (!in)
+        return false;
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    out.close();
+    return static_cast<bool>(out);
+}
+} // namespace
+
+std::string GetReferenceName(SongSpec const& spec)
+{
+    // Every field by its exact value (floating point by its bits).
+    std::uint64_t h = 14695981039346656037ull;
+    h = FnvValue(h, static_cast<std::int32_t>(spec.m_Content));
+    h = FnvValue(h, static_cast<std::int32_t>(spec.m_SampleRate));
+    h = FnvValue(h, static_cast<std::int32_t>(spec.m_Channels));
+    h = FnvValue(h, static_cast<std::int64_t>(spec.m_Frames));
+    h = FnvValue(h, spec.m_ToneBin);
+    h = FnvValue(h, spec.m_ToneAmplitude);
+    h = FnvValue(h, spec.m_Tempo);
+    h = FnvValue(h, static_cast<std::uint32_t>(spec.m_Seed));
+    h = FnvValue(h, spec.m_Quality);
+    char name[128];
+    std::snprintf(name, sizeof(name), "%s-%d-%dch-%ld-%016llx.ogg", GetContentName(spec.m_Content),
+                  spec.m_SampleRate, spec.m_Channels, spec.m_Frames, static_cast<unsigned long long>(h));
+    return name;
+}
+
+bool WriteOgg(std::string const& path, SongSpec const& spec, std::string* error)
+{
+    std::string problem;
+    if (!IsValid(spec, &problem))
+    {
+        if (error)
+            *error = problem;
+        return false;
+    }
+
+    // libvorbisenc's output differs from one architecture to the next; where
+    // the files must be the PC's (the ARM build's tests), they are copied from
+    // the PC's encodings instead of being encoded again.
+    char const* from = std::getenv("VELMORA_SONGS_FROM");
+    if (from && *from)
+    {
+        std::string const reference = std::string(from) + "/" + GetReferenceName(spec);
+        if (!std::ifstream(reference, std::ios::binary))
+        {
+            if (error)
+                *error = "no encoding of this song in " + std::string(from) + " (" + GetReferenceName(spec) +
+                         "); the PC build writes them with VELMORA_SONGS_KEEP";
+            return false;
+        }
+        if (!CopyFile(reference, path))
+        {
+            std::remove(path.c_str());
+            if (error)
+                *error = "cannot write " + path;
+            return false;
+        }
+        return true;
+    }
+
+    if (!Encode(path, spec, error))
+        return false;
+
+    char const* keep = std::getenv("VELMORA_SONGS_KEEP");
+    if (keep && *keep)
+    {
+        // Written under a name of its own, then renamed: tests running side by
+        // side may keep the same song at the same time.
+        std::string const reference = std::string(keep) + "/" + GetReferenceName(spec);
+        std::string const partial = reference + ".part" + std::to_string(::getpid());
+        if (!CopyFile(path, partial) || std::rename(partial.c_str(), reference.c_str()) != 0)
+        {
+            std::remove(partial.c_str());
+            if (error)
+                *error = "cannot keep a copy in " + std::string(keep);
+            return false;
+        }
+    }
+    return true;
 }
 } // namespace SongSynth

@@ -56,6 +56,17 @@ SONGSYNTH_API void RenderFloat(SongSpec const& spec, long firstFrame, long frame
 SONGSYNTH_API std::vector<std::int16_t> Render16(SongSpec const& spec);
 
 // Encodes the song into an Ogg/Vorbis file. The same spec always gives the same
-// file. Returns false with a description in 'error' (and no file left behind).
+// file on one architecture. Returns false with a description in 'error' (and
+// no file left behind).
+//
+// libvorbisenc's output differs between architectures. With VELMORA_SONGS_KEEP
+// set to a folder, every song written is also kept there under its reference
+// name; with VELMORA_SONGS_FROM set, the song is copied from such a folder
+// instead of being encoded (false when it is not there). The ARM build's
+// tests use the PC's songs this way.
 SONGSYNTH_API bool WriteOgg(std::string const& path, SongSpec const& spec, std::string* error);
+
+// The file name of the song in such a folder: content, rate, channels and
+// frames, then a hash of every field of the spec.
+SONGSYNTH_API std::string GetReferenceName(SongSpec const& spec);
 } // namespace SongSynth

@@ -258,6 +258,28 @@ void RenderWizGL::SetDepthClearValue(Fixed depth)
     GLAPI::glClearDepthx(depth.GetRaw());
 }
 
+void RenderWizGL::DropOrphanedHandles()
+{
+    // A handle that only this list still holds belongs to a texture or a
+    // geometry that is gone. Its GL objects are freed now rather than at Exit:
+    // a game makes new geometry for every race (its highway), and a long
+    // session would otherwise keep every race's buffers.
+    for (std::size_t i = m_TextureHandles.size(); i-- > 0;)
+    {
+        if (GetRefCount(m_TextureHandles[i].Get()) == 1)
+        {
+            m_TextureHandles[i]->Unload();
+            m_TextureHandles.erase(m_TextureHandles.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+    // Destroying a polygon handle unloads it.
+    for (std::size_t i = m_PolygonHandles.size(); i-- > 0;)
+    {
+        if (GetRefCount(m_PolygonHandles[i].Get()) == 1)
+            m_PolygonHandles.erase(m_PolygonHandles.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
 void RenderWizGL::ForgetShader()
 {
     m_LastShader = nullptr;
@@ -566,6 +588,7 @@ void RenderWizGL::SetTexture(int unit, Texture* texture)
         auto* handle = static_cast<TextureHandleWizGL*>(texture->GetTextureHandle());
         if (!handle)
         {
+            DropOrphanedHandles();
             Log("[D] ").p("Generating Texture.").pLF();
             handle = NewObject<TextureHandleWizGL>(this);
             handle->GenTexture();
@@ -633,6 +656,7 @@ void RenderWizGL::DrawPolygonGeometry(PolygonGeometry* geometry)
         static_cast<RenderPolygonHandleWizGL*>(geometry->GetRenderPolygonHandle());
     if (!handle)
     {
+        DropOrphanedHandles();
         handle = NewObject<RenderPolygonHandleWizGL>(this);
         handle->CreateBufferData(geometry);
         geometry->SetRenderPolygonHandle(handle);

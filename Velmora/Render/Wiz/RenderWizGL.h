@@ -77,6 +77,9 @@ private:
 
     // The next SetShader sets its whole state, whatever came before.
     void ForgetShader();
+    // Frees the GL objects of textures and geometries that no longer exist;
+    // runs before a new handle is made.
+    void DropOrphanedHandles();
 
     Ptr<unsigned char> m_NativeWindow;
     int m_MaxTextureUnits;

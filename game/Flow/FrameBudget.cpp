@@ -1,0 +1,39 @@
+#include "Flow/FrameBudget.h"
+
+#if defined(VELMORA_PLATFORM_HOST)
+#include <time.h>
+
+#include "host/engine/HostClock.h"
+
+namespace
+{
+long long s_FrameStart = 0;
+
+long long NowMicroseconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+} // namespace
+
+void FrameBudget::StartFrame()
+{
+    s_FrameStart = NowMicroseconds();
+}
+
+bool FrameBudget::HasTimeForMore(int done)
+{
+    if (Velmora::HostClock::IsVirtual())
+        return done < VirtualClockBlocks;
+    return NowMicroseconds() - s_FrameStart < BudgetMicroseconds;
+}
+#else
+void FrameBudget::StartFrame() {}
+
+bool FrameBudget::HasTimeForMore(int done)
+{
+    (void)done;
+    return false;
+}
+#endif

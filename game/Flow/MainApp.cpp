@@ -1,0 +1,227 @@
+#include "Flow/MainApp.h"
+
+#include <cstdio>
+
+#include "Flow/FrameBudget.h"
+#include "Velmora/App/Input.h"
+#include "Velmora/System/Logger.h"
+#include "Velmora/System/System.h"
+
+using namespace Velmora;
+
+// The state table: a row per state, in the order of the state numbers.
+MainApp::StateHandlers const MainApp::s_States[9] = {
+    {"", "", &MainApp::Nothing, &MainApp::Nothing, &MainApp::Nothing},
+    {"Init", "", &MainApp::EnterInit, &MainApp::UpdateInit, &MainApp::Nothing},
+    {"Splash", "", &MainApp::EnterSplash, &MainApp::UpdateSplash, &MainApp::Nothing},
+    {"Menu",
+     "- Sonavex - \n\nA freeware game brought to you by\nMorwin (code) and Pelloq (graphics).\n\n"
+     "Press 'Select' to get to the song selection.\nPress 'Menu' to exit the game.",
+     &MainApp::EnterMenu, &MainApp::UpdateMenu, &MainApp::LeaveMenu},
+    {"SelSong",
+     "- Song Selection -\n\nSelect a song you want to play with.\n\n"
+     "Press 'B' to start playing a song (or to enter a folder).\n"
+     "Press 'X' to show the hiscore of the selected song.\nPress 'Menu' to return to the main menu.",
+     &MainApp::EnterSelSong, &MainApp::UpdateSelSong, &MainApp::LeaveSelSong},
+    {"Convert",
+     "- Analyzing Song -\n\nThe selected song is getting analyzed to create the race track.\n"
+     "The result is then saved for later reuse.\n\nPress 'Menu' to stop analyzation.",
+     &MainApp::EnterConvert, &MainApp::UpdateConvert, &MainApp::LeaveConvert},
+    {"PlayPrepare", "", &MainApp::EnterPlayPrepare, &MainApp::Nothing, &MainApp::Nothing},
+    {"Play",
+     "- How to Play -\n\nMove the ship using 'Left/Right' or 'A/B'.\n"
+     "Skip 2 lanes by simultaneously pressing Left/A or Right/B.\n\n"
+     "A blue capsule scores 100 points while a red mine takes 250.\n"
+     "A full energybar absorbs the points taken by red mine.",
+     &MainApp::EnterPlay, &MainApp::UpdatePlay, &MainApp::LeavePlay},
+    {"Hiscore",
+     "- High Scores -\n\nTop 10 scores are shown for each song separately.\n\n"
+     "Press 'Up/Down' to select a character.\nPress 'Right/B' to move to the next position.\n"
+     "Press 'Left/X' to move to the previous position.\nPress 'Menu' when finished.",
+     &MainApp::EnterHiscore, &MainApp::UpdateHiscore, &MainApp::LeaveHiscore},
+};
+
+MainApp::MainApp()
+    : m_PrevState(StateNone), m_State(StateNone), m_NextState(StateNone), m_Quit(false), m_FpsIndex(0),
+      m_ShowFps(false), m_Score(0), m_HiscoreFrom(StateNone)
+{
+    ClearFpsSamples();
+}
+
+MainApp::~MainApp() {}
+
+char const* MainApp::GetStateName(int state)
+{
+    return state >= StateInit && state <= StateHiscore ? s_States[state].m_Name : "";
+}
+
+char const* MainApp::GetHelpText(int state)
+{
+    return state >= StateInit && state <= StateHiscore ? s_States[state].m_HelpText : "";
+}
+
+bool MainApp::Init(int argc, char** argv)
+{
+    if (!App::Init(argc, argv))
+        return false;
+
+    // The first argument naming an Ogg file (the program's own name counts) is
+    // raced at once when the title menu is first shown.
+    for (int i = 0; i < argc; ++i)
+    {
+        if (argv[i] && std::string(argv[i]).find(".ogg") != std::string::npos)
+        {
+            m_CommandLineSong = argv[i];
+            break;
+        }
+    }
+    FILE* song = m_CommandLineSong.empty() ? nullptr : std::fopen(m_CommandLineSong.c_str(), "rb");
+    if (song)
+        std::fclose(song);
+    else
+        m_CommandLineSong.clear();
+
+    m_Render->SetColorClearValue(Vector4T<float>(0.0f, 0.0f, 0.0f, 1.0f));
+    Request(StateInit);
+    return true;
+}
+
+void MainApp::ProcessInput()
+{
+    App::ProcessInput();
+}
+
+void MainApp::ProcessCamera() {}
+
+bool MainApp::RequestExit()
+{
+    // On a PC the window may be closed in any state: that state is left as
+    // if for another one first, so that a name being typed is saved and a
+    // race's music stops. The console has no such request.
+    if (IsExitRequested() && !m_Quit)
+    {
+        if (m_State >= StateInit && m_State <= StateHiscore)
+        {
+            Logger::Instance()->p("[D] ").p("MainApp/ExitState: ").p(s_States[m_State].m_Name).pLF();
+            Handler const leave = s_States[m_State].m_Leave;
+            (this->*leave)();
+        }
+        m_State = StateNone;
+        m_NextState = StateNone;
+        m_Quit = true;
+    }
+    return m_Quit;
+}
+
+void MainApp::ProcessFrame()
+{
+    FrameBudget::StartFrame();
+    App::ProcessFrame();
+    StepStateMachine();
+    SampleFrameRate();
+
+    bool volumePressed = false;
+    ProcessVolumeButtons(volumePressed);
+    if (!volumePressed && IsPressed(Input::ButtonL))
+        m_ShowFps = !m_ShowFps;
+    // The volume read-out stays while its button is held.
+    if (IsReleased(Input::ButtonL) || IsReleased(Input::ButtonVolumeUp) ||
+        IsReleased(Input::ButtonVolumeDown))
+        SetInfoText("");
+    if (m_State != StateSplash && IsPressed(Input::ButtonR) && m_Help)
+        m_Help->m_Enabled = m_Help->m_Enabled ? 0 : 1;
+    if (m_InfoText && m_ShowFps)
+    {
+        int sum = 0;
+        for (int sample : m_FpsSamples)
+            sum += sample;
+        char text[32];
+        std::snprintf(text, sizeof(text), "FPS: %d", sum / FpsSampleCount);
+        SetInfoText(text);
+    }
+}
+
+void MainApp::StepStateMachine()
+{
+    if (m_NextState == m_State)
+    {
+        Handler const update = s_States[m_State >= 0 && m_State <= StateHiscore ? m_State : 0].m_Update;
+        (this->*update)();
+        m_StateTime += m_DeltaTime;
+        return;
+    }
+
+    ClearFpsSamples();
+    int const old = m_State;
+    m_PrevState = m_State;
+    m_State = m_NextState;
+    m_StateTime = Fixed::Zero;
+    ResetClockForTransition();
+
+    if (old >= StateInit && old <= StateHiscore)
+    {
+        Logger::Instance()->p("[D] ").p("MainApp/ExitState: ").p(s_States[old].m_Name).pLF();
+        Handler const leave = s_States[old].m_Leave;
+        (this->*leave)();
+    }
+    if (m_State >= StateInit && m_State <= StateHiscore)
+    {
+        Logger::Instance()->p("[D] ").p("MainApp/InitState: ").p(s_States[m_State].m_Name).pLF();
+        if (m_Help)
+            m_Help->SetText(s_States[m_State].m_HelpText);
+        Handler const enter = s_States[m_State].m_Enter;
+        (this->*enter)();
+    }
+}
+
+void MainApp::ResetClockForTransition()
+{
+    ResetFrameClock(Fixed::FromRaw(TransitionFrameRaw));
+}
+
+void MainApp::ClearFpsSamples()
+{
+    for (int& sample : m_FpsSamples)
+        sample = 0;
+    m_FpsIndex = 0;
+}
+
+void MainApp::SampleFrameRate()
+{
+    int sample = 32767;
+    if (m_DeltaTime != Fixed::Zero)
+    {
+        // Truncated toward zero, also for the negative delta a short
+        // transition frame can leave behind.
+        sample = (Fixed(1) / m_DeltaTime).GetRaw() / 65536;
+    }
+    m_FpsSamples[m_FpsIndex] = sample;
+    m_FpsIndex = (m_FpsIndex + 1) % FpsSampleCount;
+}
+
+void MainApp::ProcessVolumeButtons(bool& volumePressed)
+{
+    bool const up = IsPressed(Input::ButtonVolumeUp);
+    bool const down = IsPressed(Input::ButtonVolumeDown);
+    volumePressed = up || down;
+    if (!volumePressed || !m_AudioPlayer)
+        return;
+    // The ladder: 0, 2, 4, 6, 8, 10, 15, 20, ... in both directions.
+    int v = m_AudioPlayer->GetVolume();
+    if (up)
+        v = v <= 9 ? v + 2 : v + 5;
+    if (down)
+        v = v >= 15 ? v - 5 : v - 2;
+    if (v < 0)
+        v = 0;
+    m_AudioPlayer->SetVolume(v);
+    char text[32];
+    std::snprintf(text, sizeof(text), "VOLUME: %d", m_AudioPlayer->GetVolume());
+    SetInfoText(text);
+}
+
+void MainApp::SetInfoText(std::string const& text)
+{
+    if (m_InfoText)
+        m_InfoText->SetText(text);
+}

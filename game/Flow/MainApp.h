@@ -1,0 +1,202 @@
+#pragma once
+// The game's application: the engine's App with the game's frame step. Every
+// frame runs one step of the game's state machine (a transition, or the
+// current state's per-frame handler) and then the controls that work in every
+// state: the volume keys, the frame-rate read-out and the help panel.
+//
+// The eight states and their handlers, in the order of their numbers:
+//
+//   state        enter                       per frame               leave
+//   Init         shared interface            request Splash          -
+//   Splash       -                           request Menu            -
+//   Menu         title screen                buttons, text pulse     hide title
+//   SelSong      song selection screen       browser buttons         hide it
+//   Convert      start the song analysis     analyse, show progress  drop analysis and screen
+//   PlayPrepare  load the music              -                       -
+//   Play         set up the race             race step               tear the race down
+//   Hiscore      hiscore screen and table    name entry / viewing    save and drop the table
+//
+// Each state's three handlers live in a file of their own under Flow/States/;
+// the screens they show are built in Flow/Screens.cpp.
+#include <string>
+
+#include "Analysis/GenerateTrk.h"
+#include "Flow/Interface.h"
+#include "Menus/FileBrowser.h"
+#include "Menus/Help.h"
+#include "Menus/HiscoreTable.h"
+#include "Race/Race.h"
+#include "Velmora/App/App.h"
+#include "Velmora/App/AudioSource.h"
+#include "Velmora/Scene/ImageGeometry.h"
+
+class MainApp : public Velmora::App
+{
+public:
+    enum State : int
+    {
+        StateNone = 0,
+        StateInit = 1,
+        StateSplash = 2,
+        StateMenu = 3,
+        StateSelSong = 4,
+        StateConvert = 5,
+        StatePlayPrepare = 6,
+        StatePlay = 7,
+        StateHiscore = 8
+    };
+
+    // Frames of the ring behind the frame-rate read-out.
+    static constexpr int FpsSampleCount = 30;
+    // The length the state machine gives a transition frame: 1/60 s.
+    static constexpr Velmora::I32 TransitionFrameRaw = 1092;
+    // Analysis blocks per frame on the console (and at least that on a PC).
+    static constexpr int ConvertBlocksPerFrame = 10;
+
+    MainApp();
+    ~MainApp() override;
+
+    bool Init(int argc, char** argv) override;
+    void ProcessFrame() override;
+    void ProcessInput() override;
+    // The engine's debug fly camera is never active in the game.
+    void ProcessCamera() override;
+    // True once the Menu state has let the player go, or when the platform
+    // asks the program to end (the PC's window closed).
+    bool RequestExit() override;
+
+    // The state's name as the log lines give it; "" for a number outside 1 … 8.
+    static char const* GetStateName(int state);
+    // The help panel's text for a state; empty for Init, Splash and PlayPrepare.
+    static char const* GetHelpText(int state);
+
+    // Read by tests and by the scripted demo.
+    int GetState() const { return m_State; }
+    int GetPrevState() const { return m_PrevState; }
+    int GetNextState() const { return m_NextState; }
+    bool IsQuitting() const { return m_Quit; }
+    std::string const& GetSongPath() const { return m_SongPath; }
+    int GetScore() const { return m_Score; }
+    Interface* GetInterface() const { return m_Interface; }
+    Help* GetHelp() const { return m_Help; }
+    FileBrowser* GetBrowser() const { return m_Browser; }
+    HiscoreTable* GetHiscores() const { return m_Hiscores; }
+    Race* GetRace() const { return m_Race; }
+    GenerateTrk* GetGenerator() const { return m_Generator; }
+    Velmora::Group* GetMenuGroup() const { return m_MenuGroup; }
+    Velmora::Group* GetSongSelectGroup() const { return m_SongSelectGroup; }
+    Velmora::Group* GetHiscoreGroup() const { return m_HiscoreGroup; }
+    Velmora::TextGeometry* GetProgressText() const { return m_ProgressText; }
+    Velmora::TextGeometry* GetStartText() const { return m_StartText; }
+    Velmora::Transform* GetLoadingTransform() const { return m_LoadingTransform; }
+    bool IsShowingFps() const { return m_ShowFps; }
+
+private:
+    typedef void (MainApp::*Handler)();
+    struct StateHandlers
+    {
+        char const* m_Name;
+        char const* m_HelpText;
+        Handler m_Enter;
+        Handler m_Update;
+        Handler m_Leave;
+    };
+    static StateHandlers const s_States[9];
+
+    void Request(int state) { m_NextState = state; }
+    void StepStateMachine();
+    // The transition frame counts as exactly 1/60 s, whatever the handlers cost.
+    void ResetClockForTransition();
+    void ClearFpsSamples();
+    void SampleFrameRate();
+    void ProcessVolumeButtons(bool& volumePressed);
+    void SetInfoText(std::string const& text);
+
+    // State handlers (Flow/States/<Name>State.cpp).
+    void EnterInit();
+    void UpdateInit();
+    void EnterSplash();
+    void UpdateSplash();
+    void EnterMenu();
+    void UpdateMenu();
+    void LeaveMenu();
+    void EnterSelSong();
+    void UpdateSelSong();
+    void LeaveSelSong();
+    void ChooseSelected(bool hiscoreMode);
+    void EnterConvert();
+    void UpdateConvert();
+    void LeaveConvert();
+    int ConvertBlockBudget();
+    void EnterPlayPrepare();
+    void EnterPlay();
+    void UpdatePlay();
+    void LeavePlay();
+    void EnterHiscore();
+    void UpdateHiscore();
+    void LeaveHiscore();
+    void Nothing() {}
+
+    // Screen builders (Flow/Screens.cpp); false (logged) when a data file is missing.
+    bool BuildTitleScreen();
+    bool BuildSongSelectScreen();
+    bool BuildAnalysisScreen();
+    void DropAnalysisScreen();
+    bool BuildHiscoreScreen();
+    Velmora::ImageGeometry* AddGuiImage(Velmora::Group* parent, Velmora::Vector4T<Velmora::Fixed> const& part,
+                                        Velmora::Vector2T<Velmora::Fixed> const& dimension,
+                                        Velmora::Vector3T<Velmora::Fixed> const& position);
+
+    // Held: down in this frame and in the previous one (a new press is not held yet).
+    bool IsStillHeld(Velmora::U32 mask) const
+    {
+        return (m_Buttons & mask) != 0 && (m_PrevButtons & mask) != 0;
+    }
+
+    // State machine.
+    int m_PrevState;
+    int m_State;
+    int m_NextState;
+    bool m_Quit;
+    Velmora::Fixed m_StateTime;
+    Velmora::Fixed m_KeyRepeatTime;
+    int m_FpsSamples[FpsSampleCount];
+    int m_FpsIndex;
+    bool m_ShowFps;
+    std::string m_CommandLineSong;
+    std::string m_SongPath;
+    std::string m_MusicDir;
+    int m_Score;
+    // The state the hiscores were entered from: the state machine's previous
+    // state no longer says so while the hiscore state is being left.
+    int m_HiscoreFrom;
+
+    // Shared interface.
+    Velmora::Ptr<Interface> m_Interface;
+    Velmora::Ptr<Help> m_Help;
+    Velmora::Ptr<Velmora::TextGeometry> m_InfoText;
+
+    // Title screen.
+    Velmora::Ptr<Velmora::ImageGeometry> m_Background;
+    Velmora::Ptr<Velmora::Shader> m_GuiShader;
+    Velmora::Ptr<Velmora::Group> m_MenuGroup;
+    Velmora::Ptr<Velmora::TextGeometry> m_StartText;
+
+    // Song selection.
+    Velmora::Ptr<Velmora::Group> m_SongSelectGroup;
+    Velmora::Ptr<FileBrowser> m_Browser;
+
+    // Analysis.
+    Velmora::Ptr<GenerateTrk> m_Generator;
+    Velmora::Ptr<Velmora::Transform> m_LoadingTransform;
+    Velmora::Ptr<Velmora::TextGeometry> m_ProgressText;
+    Velmora::Ptr<Velmora::ImageGeometry> m_LoadingImage;
+
+    // Race.
+    Velmora::Ptr<Velmora::AudioSource> m_Music;
+    Velmora::Ptr<Race> m_Race;
+
+    // Hiscores.
+    Velmora::Ptr<Velmora::Group> m_HiscoreGroup;
+    Velmora::Ptr<HiscoreTable> m_Hiscores;
+};

@@ -1,0 +1,71 @@
+// State 5, Convert: the song's first analysis, a few blocks per frame under a
+// turning loading icon and the analysed time. Menu abandons it (nothing is
+// written); a song analysed before goes straight on to the race.
+#include "Flow/MainApp.h"
+
+#include <cstdio>
+
+#include "Flow/FrameBudget.h"
+#include "Velmora/App/Input.h"
+#include "Velmora/System/Logger.h"
+
+using namespace Velmora;
+
+void MainApp::EnterConvert()
+{
+    if (GenerateTrk::TrackExists(m_SongPath))
+    {
+        Request(StatePlayPrepare);
+        return;
+    }
+    m_Generator = GenerateTrk::Create(m_SongPath);
+    if (!m_Generator)
+    {
+        Request(StateMenu);
+        return;
+    }
+    if (!BuildAnalysisScreen())
+    {
+        Logger::Instance()->p("[E] ").p("MainApp/InitState: the analysis screen could not be built.").pLF();
+        m_Generator = nullptr;
+        Request(StateMenu);
+    }
+}
+
+void MainApp::UpdateConvert()
+{
+    if (!m_Generator)
+        return;
+    if (IsPressed(Input::ButtonMenu))
+    {
+        Request(StateMenu);
+        return;
+    }
+
+    int result = 1;
+    int blocks = 0;
+    do
+    {
+        result = m_Generator->Process();
+        ++blocks;
+    } while (result == 1 && (blocks < ConvertBlocksPerFrame || FrameBudget::HasTimeForMore(blocks)));
+
+    int const s = static_cast<int>(m_Generator->GetTime());
+    if (m_ProgressText)
+    {
+        char text[32];
+        std::snprintf(text, sizeof(text), "%02d:%02d", s / 60, s % 60);
+        m_ProgressText->SetText(text);
+    }
+    if (m_LoadingTransform)
+        m_LoadingTransform->SetRotation(Vector3T<Fixed>(Fixed::Zero, Fixed::Zero, Fixed((7 * s) % 360)));
+    if (result == 1)
+        return;
+    Request(m_Generator->Close() == 1 ? StatePlayPrepare : StateMenu);
+}
+
+void MainApp::LeaveConvert()
+{
+    m_Generator = nullptr;
+    DropAnalysisScreen();
+}

@@ -1,0 +1,48 @@
+// States 1 and 2, Init and Splash: the shared interface, then on to the menu
+// in the game's third frame.
+#include "Flow/MainApp.h"
+
+#include "Velmora/Scene/ShaderHelpers.h"
+#include "Velmora/System/Logger.h"
+
+using namespace Velmora;
+
+void MainApp::EnterInit()
+{
+    m_Interface = Interface::Create();
+    if (!m_Interface->Build(m_SceneRoot, m_Light))
+        Logger::Instance()
+            ->p("[E] ")
+            .p("MainApp/InitState: the fonts could not be loaded; texts stay empty.")
+            .pLF();
+    m_InfoText = m_Interface->m_InfoText;
+
+    m_Help = Help::Create();
+    m_Help->SetParent(m_Interface->m_HelpGroup);
+    // The panel covers whatever screen is shown, its texts included, so board
+    // and lines have layers of their own above the screens.
+    Ptr<Shader> board = CreateTexturedShader("./Data/Sonavex/pixel.png", false, Shader::BlendAlpha);
+    if (board)
+    {
+        board->SetLayer(Interface::HelpBoardLayer);
+        m_Help->SetBackgroundShader(board);
+    }
+    else
+        Logger::Instance()->p("[E] ").p("MainApp/InitState: the help panel has no board.").pLF();
+    m_Help->SetTextShader(m_Interface->m_HelpTextShader);
+    m_Help->m_Enabled = 0;
+
+    m_MusicDir = "./Music/";
+}
+
+void MainApp::UpdateInit()
+{
+    Request(StateSplash);
+}
+
+void MainApp::EnterSplash() {}
+
+void MainApp::UpdateSplash()
+{
+    Request(StateMenu);
+}

@@ -1,0 +1,260 @@
+// Bad input never ends the game and loses nothing: each case is refused with
+// its log line and the game goes back to the title, where it still works.
+#include <gtest/gtest.h>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "GameSession.h"
+
+namespace FlowTest
+{
+namespace
+{
+namespace fs = std::filesystem;
+using Velmora::Input;
+typedef std::vector<std::string> Names;
+
+U32 const Select = Input::ButtonSelect;
+U32 const Menu = Input::ButtonMenu;
+U32 const Down = Input::ButtonDown;
+U32 const B = Input::ButtonB;
+
+// Replaces the linked data set by a copy of its own without one file.
+void RemoveDataFile(GameSession& game, std::string const& name)
+{
+    fs::remove(game.File("Data"));
+    fs::copy(game.RunFolder() + "/Data", game.File("Data"), fs::copy_options::recursive);
+    fs::remove(game.File("Data/" + name));
+}
+
+// Half of a good song: the stream ends in the middle of a page.
+void WriteTruncatedSong(GameSession& game, std::string const& name)
+{
+    WriteSong(game.Music(name), 6.0);
+    std::vector<unsigned char> bytes = TestSupport::ReadBytes(game.Music(name));
+    bytes.resize(bytes.size() / 2);
+    TestSupport::WriteBytes(game.Music(name), bytes);
+}
+
+// The title, the browser, the last entry chosen with B, then whatever follows
+// until the game is back at the title (or `frames` have passed).
+void PlayLastEntry(GameSession& game, int frames = 300)
+{
+    ASSERT_TRUE(game.ReachMenu());
+    game.Press(Select);
+    ASSERT_TRUE(game.RunUntil(MainApp::StateSelSong, 5));
+    FileBrowser* browser = game.Game().GetBrowser();
+    for (std::size_t i = 1; i < browser->GetEntries().size(); ++i)
+        game.Press(Down);
+    game.Press(B);
+    game.RunUntil(MainApp::StateMenu, frames);
+}
+
+// A good track file under `name` in the music folder, analysed from a song
+// that is not there.
+void WriteTrackOfARealSong(GameSession& game, std::string const& name)
+{
+    std::string const song = game.File("real.ogg");
+    WriteSong(song, 2.0);
+    Velmora::Ptr<GenerateTrk> analysis = GenerateTrk::Create(song);
+    ASSERT_NE(analysis, nullptr);
+    while (analysis->Process() == 1)
+    {
+    }
+    ASSERT_EQ(analysis->Close(), 1);
+    fs::rename(song + ".trk", game.Music(name));
+}
+
+struct BadInputCase
+{
+    char const* m_Name;
+    std::function<void(GameSession&)> m_Prepare;
+    std::string m_LogLine;                 // a whole line of the log, '@' for the music folder; "" for none
+    Names m_States;                        // entered after the first title, up to the title again
+    std::vector<std::string> m_MusicAfter; // what the music folder holds in the end
+};
+
+TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
+{
+    std::vector<BadInputCase> const cases = {
+        {"no music folder",
+         [](GameSession& g) { fs::remove(g.File("Music")); },
+         "[E] opendir failed on \"./Music/\"",
+         {"SelSong", "Menu"},
+         {}},
+        {"an empty music folder", [](GameSession&) {}, "", {"SelSong", "Menu"}, {}},
+        {"a song that is not Ogg/Vorbis",
+         [](GameSession& g) { TestSupport::WriteText(g.Music("text.ogg"), "just some words, not a song\n"); },
+         "",
+         {"SelSong", "Convert", "Menu"},
+         {"text.ogg"}},
+        {"a broken track file",
+         [](GameSession& g)
+         {
+             WriteSong(g.Music("song.ogg"), 2.0);
+             TestSupport::WriteBytes(g.Music("song.ogg.trk"), {1, 0, 0, 0, 0x40, 0, 0, 0, 1, 2, 3});
+         },
+         "[E] AudioTrack::Init: InitHighway failed.",
+         {"SelSong", "Convert", "PlayPrepare", "Play", "Menu"},
+         {"song.ogg", "song.ogg.trk"}},
+        {"an empty track file",
+         [](GameSession& g)
+         {
+             WriteSong(g.Music("song.ogg"), 2.0);
+             TestSupport::WriteText(g.Music("song.ogg.trk"), "");
+         },
+         "[E] AudioTrack::Init: InitHighway failed.",
+         {"SelSong", "Convert", "PlayPrepare", "Play", "Menu"},
+         {"song.ogg", "song.ogg.trk"}},
+        {"a song that cannot be played beside a good track file",
+         [](GameSession& g)
+         {
+             WriteTrackOfARealSong(g, "song.ogg.trk");
+             TestSupport::WriteText(g.Music("song.ogg"), "not a song");
+         },
+         "[E] Failed to load @song.ogg",
+         {"SelSong", "Convert", "PlayPrepare", "Menu"},
+         {"song.ogg", "song.ogg.trk"}},
+        {"a missing obstacle model",
+         [](GameSession& g)
+         {
+             WriteSong(g.Music("song.ogg"), 2.0);
+             RemoveDataFile(g, "Sonavex/mine01.vsd");
+         },
+         "[E] AudioTrack::InitLanes: Obstacle loading failed.",
+         {"SelSong", "Convert", "PlayPrepare", "Play", "Menu"},
+         {"song.ogg", "song.ogg.trk"}},
+        {"a missing ship model",
+         [](GameSession& g)
+         {
+             WriteSong(g.Music("song.ogg"), 2.0);
+             RemoveDataFile(g, "Sonavex/glider01.vsd");
+         },
+         "[E] Player::Init: the ship could not be loaded.",
+         {"SelSong", "Convert", "PlayPrepare", "Play", "Menu"},
+         {"song.ogg", "song.ogg.trk"}},
+        {"a missing analysis icon",
+         [](GameSession& g)
+         {
+             WriteSong(g.Music("song.ogg"), 2.0);
+             RemoveDataFile(g, "Sonavex/loading01.png");
+         },
+         "[E] MainApp/InitState: the analysis screen could not be built.",
+         {"SelSong", "Convert", "Menu"},
+         {"song.ogg"}},
+    };
+    for (BadInputCase const& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        GameSession game;
+        c.m_Prepare(game);
+        ASSERT_TRUE(game.Start());
+        PlayLastEntry(game);
+        // A case that leaves the game in the browser goes back with Menu.
+        if (game.Game().GetState() != MainApp::StateMenu)
+        {
+            game.Press(Menu);
+            game.RunUntil(MainApp::StateMenu, 5);
+        }
+        Names expected = {"Init", "Splash", "Menu"};
+        expected.insert(expected.end(), c.m_States.begin(), c.m_States.end());
+        EXPECT_EQ(game.EnteredStates(), expected);
+        if (!c.m_LogLine.empty())
+        {
+            std::string line = c.m_LogLine;
+            if (line.find('@') != std::string::npos)
+                line.replace(line.find('@'), 1, game.SongPath(""));
+            EXPECT_TRUE(game.Log().HasLine(line)) << game.Log().Text();
+        }
+        std::vector<std::string> music;
+        if (fs::exists(game.File("Music")))
+            for (auto const& entry : fs::directory_iterator(game.File("Music")))
+                music.push_back(entry.path().filename().string());
+        std::sort(music.begin(), music.end());
+        EXPECT_EQ(music, c.m_MusicAfter);
+        // Still a working game: the title leads to the browser again.
+        game.Press(Select);
+        EXPECT_TRUE(game.RunUntil(MainApp::StateSelSong, 5));
+    }
+}
+
+TEST(BadInput, ATruncatedSongRacesWhatCouldBeDecoded)
+{
+    GameSession game;
+    WriteTruncatedSong(game, "half.ogg");
+    ASSERT_TRUE(game.Start());
+    PlayLastEntry(game, 2000);
+    Names const states = game.EnteredStates();
+    ASSERT_GE(states.size(), 6u);
+    EXPECT_EQ((Names(states.begin(), states.begin() + 6)),
+              (Names{"Init", "Splash", "Menu", "SelSong", "Convert", "PlayPrepare"}));
+    EXPECT_TRUE(fs::exists(game.Music("half.ogg.trk")));
+}
+
+// Runs `body` in a child process and returns its exit status.
+int RunInChild(std::function<int()> const& body)
+{
+    pid_t const pid = ::fork();
+    if (pid == 0)
+        ::_exit(body());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+TEST(BadInput, AMusicFolderThatTakesNoFilesEndsTheAnalysisWithoutAFile)
+{
+    // The folder is a read-only memory file system (root may write into any
+    // folder otherwise), or for other users a folder without write permission.
+    // The game runs in a child process with a mount table of its own.
+    int const code = RunInChild(
+        []
+        {
+            GameSession game;
+            std::string const music = game.File("Music");
+            bool const mounted = ::unshare(CLONE_NEWNS) == 0 &&
+                                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                                 ::mount("tmpfs", music.c_str(), "tmpfs", 0, "size=4m") == 0;
+            if (!WriteSong(game.Music("song.ogg"), 3.0))
+                return 10;
+            if (mounted && ::mount(nullptr, music.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                return 11;
+            if (!mounted && (::geteuid() == 0 || ::chmod(music.c_str(), 0555) != 0))
+                return 77;
+            if (!game.Start())
+                return 12;
+            game.ReachMenu();
+            game.Press(Select);
+            game.RunUntil(MainApp::StateSelSong, 5);
+            game.Press(Down);
+            game.Press(B);
+            if (!game.RunUntil(MainApp::StateMenu, 500))
+                return 13;
+            if (game.EnteredStates() != Names{"Init", "Splash", "Menu", "SelSong", "Convert", "Menu"})
+                return 14;
+            if (!game.Log().HasLine("[E] Cannot open .trk file for " + game.SongPath("song.ogg")))
+                return 15;
+            std::vector<std::string> names;
+            for (auto const& entry : fs::directory_iterator(music))
+                names.push_back(entry.path().filename().string());
+            if (names != std::vector<std::string>{"song.ogg"})
+                return 16;
+            ::chmod(music.c_str(), 0755);
+            return 0;
+        });
+    if (code == 77)
+        GTEST_SKIP() << "as root without the right to mount, no folder can be made unwritable here";
+    EXPECT_EQ(code, 0) << "10/11: set-up failed, 12: the game did not start, 13: it did not return to the "
+                          "title, 14: other states, 15: no error line, 16: a file was left in the folder";
+}
+} // namespace
+} // namespace FlowTest

@@ -1,0 +1,141 @@
+// The controls that work in every state: the volume ladder with its read-out,
+// the frame-rate read-out and the help panel with each state's text.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GameSession.h"
+
+namespace FlowTest
+{
+namespace
+{
+using Velmora::Input;
+
+U32 const VolumeUp = Input::ButtonVolumeUp;
+U32 const VolumeDown = Input::ButtonVolumeDown;
+U32 const FpsKey = Input::ButtonL;
+U32 const HelpKey = Input::ButtonR;
+
+std::string InfoText(GameSession& game)
+{
+    return game.Game().GetInterface()->m_InfoText->GetText();
+}
+
+struct VolumeCase
+{
+    int m_From;
+    U32 m_Buttons;
+    int m_To;
+};
+
+TEST(Controls, TheVolumeKeysClimbAndDescendTheLadder)
+{
+    VolumeCase const cases[] = {
+        {8, VolumeUp, 10},
+        {10, VolumeUp, 15},
+        {15, VolumeUp, 20},
+        {0, VolumeUp, 2},
+        {98, VolumeUp, 100},
+        {15, VolumeDown, 10},
+        {10, VolumeDown, 8},
+        {1, VolumeDown, 0},
+        {0, VolumeDown, 0},
+        {20, VolumeDown, 15},
+        {8, VolumeUp | VolumeDown, 8},
+        {15, VolumeUp | VolumeDown, 15},
+    };
+    GameSession game;
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.ReachMenu());
+    for (VolumeCase const& c : cases)
+    {
+        game.Game().GetAudioPlayer()->SetVolume(c.m_From);
+        game.Frame(c.m_Buttons);
+        EXPECT_EQ(game.Game().GetAudioPlayer()->GetVolume(), c.m_To) << "from " << c.m_From;
+        EXPECT_EQ(InfoText(game), "VOLUME: " + std::to_string(c.m_To));
+        // The read-out stays while the key is held and goes when it is let go.
+        game.Frame(c.m_Buttons);
+        EXPECT_EQ(InfoText(game), "VOLUME: " + std::to_string(c.m_To));
+        game.Frame(0);
+        EXPECT_EQ(InfoText(game), "");
+    }
+}
+
+TEST(Controls, TheFrameRateReadOutAveragesThirtyFrames)
+{
+    GameSession game;
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.ReachMenu());
+    game.Frame(FpsKey);
+    EXPECT_TRUE(game.Game().IsShowingFps());
+    // The virtual clock gives every frame 1/60 s, measured as 1092 or 1093
+    // units of 1/65536 s; 1/1093 s is 59.96 frames per second, which each
+    // sample truncates, so thirty such frames average to 59.
+    game.Frames(40, FpsKey);
+    EXPECT_EQ(InfoText(game), "FPS: 59");
+    game.Frame(0);
+    // Letting go blanks the text, but the read-out is on: it comes back at once.
+    EXPECT_EQ(InfoText(game), "FPS: 59");
+    // A volume key in the same frame as the toggle key keeps the read-out on.
+    game.Frame(FpsKey | VolumeUp);
+    EXPECT_TRUE(game.Game().IsShowingFps());
+    game.Frame(0);
+    game.Press(FpsKey);
+    EXPECT_FALSE(game.Game().IsShowingFps());
+    EXPECT_EQ(InfoText(game), "");
+}
+
+TEST(Controls, ATransitionFrameCountsAsSixtyFramesPerSecond)
+{
+    GameSession game;
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.ReachMenu());
+    game.Frame(FpsKey);
+    game.Frame(Input::ButtonSelect | FpsKey);
+    // The transition to the song selection: the ring is cleared and its first
+    // sample is that frame's 1092/65536 s, 60 frames per second; the other 29
+    // samples are still empty.
+    game.Frame(FpsKey);
+    ASSERT_EQ(game.Game().GetState(), MainApp::StateSelSong);
+    EXPECT_EQ(game.Game().GetDeltaTime().GetRaw(), MainApp::TransitionFrameRaw);
+    EXPECT_EQ(InfoText(game), "FPS: 2");
+}
+
+TEST(Controls, EachStateGivesTheHelpPanelItsTextAndTheHelpKeyShowsIt)
+{
+    GameSession game;
+    ASSERT_TRUE(game.Start());
+    game.Frame();
+    game.Frame();
+    game.Frame(); // Splash entered
+    ASSERT_EQ(game.Game().GetState(), MainApp::StateSplash);
+    Help* help = game.Game().GetHelp();
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->GetText(), "");
+    // The help key is ignored in the splash state.
+    game.Frame(HelpKey);
+    EXPECT_EQ(help->m_Enabled, 0);
+    game.Frame(0);
+    ASSERT_EQ(game.Game().GetState(), MainApp::StateMenu);
+    EXPECT_EQ(help->GetText(), MainApp::GetHelpText(MainApp::StateMenu));
+    EXPECT_EQ(help->GetText().substr(0, 12), "- Sonavex - ");
+    game.Frame(HelpKey);
+    EXPECT_EQ(help->m_Enabled, 1);
+    // The text follows the state also while the panel is shown.
+    game.Frame(0);
+    game.Press(Input::ButtonSelect);
+    game.Frame();
+    ASSERT_EQ(game.Game().GetState(), MainApp::StateSelSong);
+    EXPECT_EQ(help->GetText(), MainApp::GetHelpText(MainApp::StateSelSong));
+    EXPECT_EQ(help->m_Enabled, 1);
+    game.Press(HelpKey);
+    EXPECT_EQ(help->m_Enabled, 0);
+    // And while it is hidden.
+    game.Press(Input::ButtonMenu);
+    game.Frame();
+    ASSERT_EQ(game.Game().GetState(), MainApp::StateMenu);
+    EXPECT_EQ(help->GetText(), MainApp::GetHelpText(MainApp::StateMenu));
+}
+} // namespace
+} // namespace FlowTest

@@ -1,0 +1,46 @@
+// sonavex-hiscores: prints a song's top-10 table (song path + ".scr") as the
+// game shows it after a race, read with the game's own table code.
+//
+//   sonavex-hiscores SONG.ogg...
+//
+// Exits with 1 when a table cannot be read (no hiscore file yet, or a newer
+// version), else 0.
+#include <cstdio>
+#include <string>
+
+#include "Menus/HiscoreTable.h"
+#include "Velmora/Memory/Ptr.h"
+#include "Velmora/System/Logger.h"
+
+using namespace Velmora;
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || std::string(argv[1]) == "--help")
+    {
+        std::fputs("usage: sonavex-hiscores SONG.ogg...\n"
+                   "Prints the hiscore table the game keeps beside each song (SONG.ogg.scr).\n",
+                   argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    // The table reports damaged files through the engine's log.
+    Logger::Init("/dev/stderr");
+    int status = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string const song = argv[i];
+        Ptr<HiscoreTable> table = HiscoreTable::Create();
+        if (!table->Load(song + ".scr"))
+        {
+            status = 1;
+            continue;
+        }
+        std::printf("%s\n", song.c_str());
+        int rank = 1;
+        for (HiscoreTable::Entry const& entry : table->GetEntries())
+            std::printf("  %02d. %-20s %05d\n", rank++, entry.m_Name.c_str(),
+                        static_cast<int>(entry.m_Score));
+    }
+    Logger::Exit();
+    return status;
+}
