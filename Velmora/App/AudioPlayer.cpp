@@ -1,21 +1,11 @@
 #include "Velmora/App/AudioPlayer.h"
 
-#if defined(VELMORA_PLATFORM_HOST)
-#include "Velmora/App/AudioPlayerSDL.h"
-#else
-#include "Velmora/App/AudioPlayerWiz.h"
-#endif
+#include "Velmora/System/Platform.h"
 
 namespace Velmora
 {
 Ptr<AudioPlayer> AudioPlayer::Create()
 {
-#if defined(VELMORA_PLATFORM_HOST)
-    // A PC has no hardware mixer of ours to drive: SDL_mixer's software
-    // volume does the job.
-    return NewObject<AudioPlayerSDL>();
-#else
-    return NewObject<AudioPlayerWiz>();
-#endif
+    return Platform::CreateAudioPlayer();
 }
 } // namespace Velmora

@@ -1,21 +1,11 @@
 #include "Velmora/App/Input.h"
 
-#if defined(VELMORA_PLATFORM_HOST)
-#include "host/engine/HostInput.h"
-#else
-#include "Velmora/App/InputWiz.h"
-#endif
+#include "Velmora/System/Platform.h"
 
 namespace Velmora
 {
 Ptr<Input> Input::Create()
 {
-#if defined(VELMORA_PLATFORM_HOST)
-    // The PC has no button registers: the buttons come from a replay script
-    // or else the keyboard of the driver's window.
-    return HostInput::CreateFromEnvironment();
-#else
-    return NewObject<InputWiz>();
-#endif
+    return Platform::CreateInput();
 }
 } // namespace Velmora

@@ -2,9 +2,11 @@
 
 #include <cstring>
 
+#include "Velmora/Import/ByteReader.h"
 #include "Velmora/Import/ImportPNG.h"
 #include "Velmora/Import/UniqueVertex.h"
 #include "Velmora/Math/MathT.h"
+#include "Velmora/Memory/Memory.h"
 #include "Velmora/Scene/Material.h"
 #include "Velmora/Scene/PolygonGeometry.h"
 #include "Velmora/Scene/Shader.h"
@@ -19,8 +21,7 @@ namespace
 {
 constexpr int HeaderSize = 14;
 constexpr int TriangleSize = 70;
-constexpr int MaterialSize = 361;
-constexpr int KeyFrameSize = 16;
+constexpr std::size_t KeyFrameSize = 16;
 constexpr I32 MaxTotalFrames = 1024;
 // Only the first 128 joints can be parents.
 constexpr std::size_t MaxParentJoint = 128;
@@ -29,6 +30,74 @@ constexpr std::size_t MaxParentJoint = 128;
 // gigabytes.
 constexpr int MaxGroups = 255;
 constexpr int MaxJoints = 128;
+
+// The records of the file as read.
+struct ms3d_vertex_t
+{
+    U8 flags = 0;
+    float vertex[3] = {0, 0, 0};
+    // The vertex's own joint, then the three of the extra section (-1: none).
+    signed char boneIds[4] = {-1, -1, -1, -1};
+    U8 referenceCount = 0;
+    // Percentages of the first three joints (extra section; 0 when absent).
+    U8 weights[3] = {0, 0, 0};
+};
+
+struct ms3d_triangle_t
+{
+    U16 flags = 0;
+    U16 vertexIndices[3] = {0, 0, 0};
+    float vertexNormals[3][3] = {};
+    float s[3] = {0, 0, 0};
+    float t[3] = {0, 0, 0};
+    U8 smoothingGroup = 0;
+    U8 groupIndex = 0;
+};
+
+struct ms3d_group_t
+{
+    U8 flags = 0;
+    char name[33] = {};
+    Array<U16> triangleIndices;
+    signed char materialIndex = -1;
+};
+
+struct ms3d_material_t
+{
+    char name[33] = {};
+    float ambient[4] = {0, 0, 0, 0};
+    float diffuse[4] = {0, 0, 0, 0};
+    float specular[4] = {0, 0, 0, 0};
+    float emissive[4] = {0, 0, 0, 0};
+    float shininess = 0;
+    float transparency = 0;
+    U8 mode = 0;
+    char texture[129] = {};
+    char alphamap[129] = {};
+};
+
+struct ms3d_keyframe_t
+{
+    float time = 0;
+    float key[3] = {0, 0, 0};
+};
+
+struct ms3d_joint_t
+{
+    U8 flags = 0;
+    char name[33] = {};
+    char parentName[33] = {};
+    float rotation[3] = {0, 0, 0};
+    float position[3] = {0, 0, 0};
+    U16 numKeyFramesRot = 0;
+    U16 numKeyFramesTrans = 0;
+    Array<ms3d_keyframe_t> keyFramesRot;
+    Array<ms3d_keyframe_t> keyFramesTrans;
+
+    // Makes room for the key counts read, but never for more keys than the
+    // bytes left in the file can hold (16 bytes a key).
+    void allocateFrames(std::size_t bytesLeft);
+};
 
 Logger& Debug()
 {
@@ -47,23 +116,10 @@ void LogErrorNear(char const* what)
     ErrorNear(what).pLF();
 }
 
+// The comment and extra sections name their fields alone.
 void LogError(char const* text)
 {
     Logger::Instance()->p("[E] ").p(text).pLF();
-}
-
-float GetFloat(unsigned char const* p)
-{
-    U32 const bits = static_cast<U32>(p[0]) | static_cast<U32>(p[1]) << 8 | static_cast<U32>(p[2]) << 16 |
-                     static_cast<U32>(p[3]) << 24;
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-U16 GetU16(unsigned char const* p)
-{
-    return static_cast<U16>(p[0] | p[1] << 8);
 }
 
 Vector4T<float> ToColor(float const (&c)[4])
@@ -78,144 +134,96 @@ Vector3T<Fixed> ToDegrees(float const (&r)[3])
     return Vector3T<Fixed>(Fixed(r[0]) * MathT<Fixed>::RadToDeg, Fixed(r[1]) * MathT<Fixed>::RadToDeg,
                            Fixed(r[2]) * MathT<Fixed>::RadToDeg);
 }
-} // namespace
 
-void ms3d_joint_t::allocateFrames(long bytesLeft)
+void ms3d_joint_t::allocateFrames(std::size_t bytesLeft)
 {
-    long const fit = bytesLeft > 0 ? bytesLeft / KeyFrameSize : 0;
-    long const numRot = numKeyFramesRot < fit ? numKeyFramesRot : fit;
-    long const numTrans = numKeyFramesTrans < fit - numRot ? numKeyFramesTrans : fit - numRot;
+    std::size_t const fit = bytesLeft / KeyFrameSize;
+    std::size_t const numRot = numKeyFramesRot < fit ? numKeyFramesRot : fit;
+    std::size_t const numTrans = numKeyFramesTrans < fit - numRot ? numKeyFramesTrans : fit - numRot;
     keyFramesRot.clear();
     keyFramesTrans.clear();
-    keyFramesRot.reserve(static_cast<std::size_t>(numRot));
-    keyFramesTrans.reserve(static_cast<std::size_t>(numTrans > 0 ? numTrans : 0));
+    keyFramesRot.reserve(numRot);
+    keyFramesTrans.reserve(numTrans);
 }
 
-MS3D_I::~MS3D_I()
+// Reads one file into the records above.
+class MS3D_I
 {
-    if (m_File)
-        std::fclose(m_File);
-}
+public:
+    // Reads every section; false when the header, vertex, triangle or group
+    // section is damaged (later sections are logged and kept as far as read).
+    bool Import(char const* path);
+    bool ImportMaterials();
+    bool ImportJoints();
+    bool SkipComments();
+    bool ImportExtra();
 
-bool MS3D_I::ReadBytes(void* out, std::size_t size)
-{
-    return std::fread(out, 1, size, m_File) == size;
-}
+    Array<ms3d_vertex_t> m_Vertices;
+    Array<ms3d_triangle_t> m_Triangles;
+    Array<ms3d_group_t> m_Groups;
+    Array<ms3d_material_t> m_Materials;
+    Array<ms3d_joint_t> m_Joints;
+    float m_AnimationFPS = 0;
+    float m_CurrentTime = 0;
+    I32 m_TotalFrames = 0;
 
-bool MS3D_I::ReadU8(U8& v)
-{
-    return ReadBytes(&v, 1);
-}
+private:
+    typedef void (*Report)(char const* what);
 
-bool MS3D_I::ReadS8(signed char& v)
-{
-    return ReadBytes(&v, 1);
-}
-
-bool MS3D_I::ReadU16(U16& v)
-{
-    unsigned char b[2];
-    if (!ReadBytes(b, 2))
-        return false;
-    v = GetU16(b);
-    return true;
-}
-
-bool MS3D_I::ReadI32(I32& v)
-{
-    unsigned char b[4];
-    if (!ReadBytes(b, 4))
-        return false;
-    v = static_cast<I32>(static_cast<U32>(b[0]) | static_cast<U32>(b[1]) << 8 | static_cast<U32>(b[2]) << 16 |
-                         static_cast<U32>(b[3]) << 24);
-    return true;
-}
-
-bool MS3D_I::ReadFloats(float* out, int count)
-{
-    for (int i = 0; i < count; ++i)
+    // What the file must hold: when `sound` is false (a field is missing or
+    // out of range), `report` logs `what` and the answer is false.
+    static bool Check(bool sound, char const* what, Report report = LogErrorNear)
     {
-        unsigned char b[4];
-        if (!ReadBytes(b, 4))
-            return false;
-        out[i] = GetFloat(b);
+        if (!sound)
+            report(what);
+        return sound;
     }
-    return true;
-}
+    // A field the file must hold, read by its type.
+    template<class T>
+    bool Need(T& field, char const* what, Report report = LogErrorNear)
+    {
+        return Check(m_In.Read(field), what, report);
+    }
+    // A text field of N - 1 bytes; the last byte of `out` stays the terminator.
+    template<std::size_t N>
+    bool NeedText(char (&out)[N], char const* what)
+    {
+        return Check(m_In.ReadBytes(out, N - 1), what);
+    }
 
-// A fixed-size text field; the copy is always terminated.
-bool MS3D_I::ReadText(char* out, std::size_t size)
-{
-    if (!ReadBytes(out, size))
-        return false;
-    out[size] = '\0';
-    return true;
-}
+    bool ImportHeader();
+    bool ImportVertices();
+    bool ImportTriangles();
+    bool ImportGroups();
+    bool ImportKeys(Array<ms3d_keyframe_t>& keys, int count, char const* what);
 
-long MS3D_I::BytesLeft()
-{
-    long const at = std::ftell(m_File);
-    return at < 0 ? 0 : m_FileSize - at;
-}
+    ByteReader m_In;
+};
 
 bool MS3D_I::ImportHeader()
 {
     Debug().p("sizeof(ms3d_header_t)=").p(HeaderSize).pLF();
     Debug().p("sizeof(ms3d_triangle_t)=").p(TriangleSize).pLF();
-    unsigned char header[HeaderSize];
-    if (!ReadBytes(header, HeaderSize))
-    {
-        LogErrorNear("Header");
-        return false;
-    }
-    if (std::memcmp(header, "MS3D000000", 10) != 0)
-    {
-        LogErrorNear("Signature");
-        return false;
-    }
-    I32 const version =
-        static_cast<I32>(static_cast<U32>(header[10]) | static_cast<U32>(header[11]) << 8 |
-                         static_cast<U32>(header[12]) << 16 | static_cast<U32>(header[13]) << 24);
-    if (version < 4)
-    {
-        LogErrorNear("Version");
-        return false;
-    }
-    return true;
+    char signature[10];
+    m_In.ReadBytes(signature, sizeof signature);
+    I32 const version = m_In.ReadI32();
+    return Check(!m_In.IsFailed(), "Header") &&
+           Check(std::memcmp(signature, "MS3D000000", 10) == 0, "Signature") &&
+           Check(version >= 4, "Version");
 }
 
 bool MS3D_I::ImportVertices()
 {
     U16 count = 0;
-    if (!ReadU16(count) || count == 0)
-    {
-        LogErrorNear("NumVertices");
+    if (!Check(m_In.Read(count) && count != 0, "NumVertices"))
         return false;
-    }
     Debug().p("NumVertices=").p(static_cast<int>(count)).pLF();
     for (int i = 0; i < count; ++i)
     {
         ms3d_vertex_t v;
-        if (!ReadU8(v.flags))
-        {
-            LogErrorNear("Vertex.Flags");
+        if (!Need(v.flags, "Vertex.Flags") || !Need(v.vertex, "Vertex.Vertex") ||
+            !Need(v.boneIds[0], "Vertex.BoneID") || !Need(v.referenceCount, "Vertex.ReferenceCount"))
             return false;
-        }
-        if (!ReadFloats(v.vertex, 3))
-        {
-            LogErrorNear("Vertex.Vertex");
-            return false;
-        }
-        if (!ReadS8(v.boneIds[0]))
-        {
-            LogErrorNear("Vertex.BoneID");
-            return false;
-        }
-        if (!ReadU8(v.referenceCount))
-        {
-            LogErrorNear("Vertex.ReferenceCount");
-            return false;
-        }
         m_Vertices.push_back(v);
     }
     return true;
@@ -224,25 +232,24 @@ bool MS3D_I::ImportVertices()
 bool MS3D_I::ImportTriangles()
 {
     U16 count = 0;
-    if (!ReadU16(count) || count == 0)
-    {
-        LogErrorNear("NumTriangles");
+    if (!Check(m_In.Read(count) && count != 0, "NumTriangles"))
         return false;
-    }
     Debug().p("NumTriangles=").p(static_cast<int>(count)).pLF();
     for (int i = 0; i < count; ++i)
     {
-        unsigned char b[TriangleSize];
-        if (!ReadBytes(b, TriangleSize))
-        {
-            LogErrorNear("Triangle");
-            return false;
-        }
         ms3d_triangle_t t;
-        t.flags = GetU16(b);
+        m_In.Read(t.flags);
+        m_In.Read(t.vertexIndices);
+        for (float(&normal)[3] : t.vertexNormals)
+            m_In.Read(normal);
+        m_In.Read(t.s);
+        m_In.Read(t.t);
+        m_In.Read(t.smoothingGroup);
+        m_In.Read(t.groupIndex);
+        if (!Check(!m_In.IsFailed(), "Triangle"))
+            return false;
         for (int c = 0; c < 3; ++c)
         {
-            t.vertexIndices[c] = GetU16(b + 2 + 2 * c);
             if (t.vertexIndices[c] >= m_Vertices.size())
             {
                 // The corner would read past the vertex records.
@@ -256,13 +263,7 @@ bool MS3D_I::ImportTriangles()
                     .pLF();
                 return false;
             }
-            for (int k = 0; k < 3; ++k)
-                t.vertexNormals[c][k] = GetFloat(b + 8 + 12 * c + 4 * k);
-            t.s[c] = GetFloat(b + 44 + 4 * c);
-            t.t[c] = GetFloat(b + 56 + 4 * c);
         }
-        t.smoothingGroup = b[68];
-        t.groupIndex = b[69];
         m_Triangles.push_back(t);
     }
     return true;
@@ -271,11 +272,8 @@ bool MS3D_I::ImportTriangles()
 bool MS3D_I::ImportGroups()
 {
     U16 count = 0;
-    if (!ReadU16(count) || count == 0)
-    {
-        LogErrorNear("NumGroups");
+    if (!Check(m_In.Read(count) && count != 0, "NumGroups"))
         return false;
-    }
     Debug().p("NumGroups=").p(static_cast<int>(count)).pLF();
     if (count > MaxGroups)
     {
@@ -292,36 +290,17 @@ bool MS3D_I::ImportGroups()
     for (int i = 0; i < count; ++i)
     {
         ms3d_group_t g;
-        if (!ReadU8(g.flags))
-        {
-            LogErrorNear("Group Flags");
-            return false;
-        }
-        if (!ReadText(g.name, 32))
-        {
-            LogErrorNear("Group Name");
-            return false;
-        }
         U16 numTriangles = 0;
-        if (!ReadU16(numTriangles))
-        {
-            LogErrorNear("Group NumTriangles");
+        if (!Need(g.flags, "Group Flags") || !NeedText(g.name, "Group Name") ||
+            !Need(numTriangles, "Group NumTriangles") ||
+            !Check(numTriangles <= m_Triangles.size(), "Groups triangles exceeding Triangle Count"))
             return false;
-        }
-        if (numTriangles > m_Triangles.size())
-        {
-            LogErrorNear("Groups triangles exceeding Triangle Count");
-            return false;
-        }
         Debug().p("Group/TriangleIndices=").p(static_cast<int>(numTriangles)).pLF();
         for (int k = 0; k < numTriangles; ++k)
         {
             U16 index = 0;
-            if (!ReadU16(index))
-            {
-                LogErrorNear("Groups TriangleIndices");
+            if (!Need(index, "Groups TriangleIndices"))
                 return false;
-            }
             if (index >= m_Triangles.size())
             {
                 Logger::Instance()
@@ -336,11 +315,8 @@ bool MS3D_I::ImportGroups()
             }
             g.triangleIndices.push_back(index);
         }
-        if (!ReadS8(g.materialIndex))
-        {
-            LogErrorNear("Groups MaterialIndex");
+        if (!Need(g.materialIndex, "Groups MaterialIndex"))
             return false;
-        }
         m_Groups.push_back(g);
     }
     return true;
@@ -350,35 +326,42 @@ bool MS3D_I::ImportMaterials()
 {
     Debug().p("ImportMS3D.ImportMaterials").pLF();
     U16 count = 0;
-    if (!ReadU16(count))
-    {
-        LogErrorNear("MaterialCount");
+    if (!Need(count, "MaterialCount"))
         return false;
-    }
     Debug().p("NumMaterials=").p(static_cast<int>(count)).pLF();
     for (int i = 0; i < count; ++i)
     {
-        unsigned char b[MaterialSize];
-        if (!ReadBytes(b, MaterialSize))
+        ms3d_material_t m;
+        m_In.ReadBytes(m.name, 32);
+        m_In.Read(m.ambient);
+        m_In.Read(m.diffuse);
+        m_In.Read(m.specular);
+        m_In.Read(m.emissive);
+        m_In.Read(m.shininess);
+        m_In.Read(m.transparency);
+        m_In.Read(m.mode);
+        m_In.ReadBytes(m.texture, 128);
+        m_In.ReadBytes(m.alphamap, 128);
+        if (!Check(!m_In.IsFailed(), "Material"))
+            return false;
+        m_Materials.push_back(m);
+    }
+    return true;
+}
+
+// A joint's keys: time, then three values each.
+bool MS3D_I::ImportKeys(Array<ms3d_keyframe_t>& keys, int count, char const* what)
+{
+    for (int k = 0; k < count; ++k)
+    {
+        ms3d_keyframe_t key;
+        m_In.Read(key.time);
+        if (!m_In.Read(key.key))
         {
-            LogErrorNear("Material");
+            ErrorNear(what).p(k).pLF();
             return false;
         }
-        ms3d_material_t m;
-        std::memcpy(m.name, b, 32);
-        for (int k = 0; k < 4; ++k)
-        {
-            m.ambient[k] = GetFloat(b + 32 + 4 * k);
-            m.diffuse[k] = GetFloat(b + 48 + 4 * k);
-            m.specular[k] = GetFloat(b + 64 + 4 * k);
-            m.emissive[k] = GetFloat(b + 80 + 4 * k);
-        }
-        m.shininess = GetFloat(b + 96);
-        m.transparency = GetFloat(b + 100);
-        m.mode = b[104];
-        std::memcpy(m.texture, b + 105, 128);
-        std::memcpy(m.alphamap, b + 233, 128);
-        m_Materials.push_back(m);
+        keys.push_back(key);
     }
     return true;
 }
@@ -386,21 +369,9 @@ bool MS3D_I::ImportMaterials()
 bool MS3D_I::ImportJoints()
 {
     Debug().p("ImportMS3D.ImportJoints").pLF();
-    if (!ReadFloats(&m_AnimationFPS, 1))
-    {
-        LogErrorNear("AnimationFPS");
+    if (!Need(m_AnimationFPS, "AnimationFPS") || !Need(m_CurrentTime, "CurrentTime") ||
+        !Need(m_TotalFrames, "TotalFrames"))
         return false;
-    }
-    if (!ReadFloats(&m_CurrentTime, 1))
-    {
-        LogErrorNear("CurrentTime");
-        return false;
-    }
-    if (!ReadI32(m_TotalFrames))
-    {
-        LogErrorNear("TotalFrames");
-        return false;
-    }
     if (m_TotalFrames > MaxTotalFrames)
     {
         Logger::Instance()
@@ -412,11 +383,8 @@ bool MS3D_I::ImportJoints()
         return false;
     }
     U16 count = 0;
-    if (!ReadU16(count))
-    {
-        LogErrorNear("NumJoints");
+    if (!Need(count, "NumJoints"))
         return false;
-    }
     Debug().p("NumJoints: ").p(static_cast<int>(count)).pLF();
     if (count > MaxJoints)
     {
@@ -433,62 +401,15 @@ bool MS3D_I::ImportJoints()
     for (int i = 0; i < count; ++i)
     {
         ms3d_joint_t j;
-        if (!ReadU8(j.flags))
-        {
-            LogErrorNear("Joint.Flags");
+        if (!Need(j.flags, "Joint.Flags") || !NeedText(j.name, "Joint.Name") ||
+            !NeedText(j.parentName, "Joint.ParentName") || !Need(j.rotation, "Joint.Rotation") ||
+            !Need(j.position, "Joint.Position") || !Need(j.numKeyFramesRot, "Joint.NumKeyFramesRot") ||
+            !Need(j.numKeyFramesTrans, "Joint.NumKeyFramesPos"))
             return false;
-        }
-        if (!ReadText(j.name, 32))
-        {
-            LogErrorNear("Joint.Name");
+        j.allocateFrames(m_In.GetBytesLeft());
+        if (!ImportKeys(j.keyFramesRot, j.numKeyFramesRot, "Joint.RotationKey #") ||
+            !ImportKeys(j.keyFramesTrans, j.numKeyFramesTrans, "Joint.PositionKey #"))
             return false;
-        }
-        if (!ReadText(j.parentName, 32))
-        {
-            LogErrorNear("Joint.ParentName");
-            return false;
-        }
-        if (!ReadFloats(j.rotation, 3))
-        {
-            LogErrorNear("Joint.Rotation");
-            return false;
-        }
-        if (!ReadFloats(j.position, 3))
-        {
-            LogErrorNear("Joint.Position");
-            return false;
-        }
-        if (!ReadU16(j.numKeyFramesRot))
-        {
-            LogErrorNear("Joint.NumKeyFramesRot");
-            return false;
-        }
-        if (!ReadU16(j.numKeyFramesTrans))
-        {
-            LogErrorNear("Joint.NumKeyFramesPos");
-            return false;
-        }
-        j.allocateFrames(BytesLeft());
-        for (int k = 0; k < j.numKeyFramesRot; ++k)
-        {
-            ms3d_keyframe_t key;
-            if (!ReadFloats(&key.time, 1) || !ReadFloats(key.key, 3))
-            {
-                ErrorNear("Joint.RotationKey #").p(k).pLF();
-                return false;
-            }
-            j.keyFramesRot.push_back(key);
-        }
-        for (int k = 0; k < j.numKeyFramesTrans; ++k)
-        {
-            ms3d_keyframe_t key;
-            if (!ReadFloats(&key.time, 1) || !ReadFloats(key.key, 3))
-            {
-                ErrorNear("Joint.PositionKey #").p(k).pLF();
-                return false;
-            }
-            j.keyFramesTrans.push_back(key);
-        }
         m_Joints.push_back(std::move(j));
     }
     return true;
@@ -498,41 +419,25 @@ bool MS3D_I::SkipComments()
 {
     Debug().p("ImportMS3D.SkipComments").pLF();
     I32 subVersion = 0;
-    if (!ReadI32(subVersion))
-    {
-        LogError("Comments.Version");
+    if (!Need(subVersion, "Comments.Version", LogError))
         return false;
-    }
     static char const* const countNames[4] = {"Comments.NumGroupComments", "Comments.NumMatComments",
                                               "Comments.NumJointComments", "Comments.NumModelComments"};
     for (char const* countName : countNames)
     {
         I32 count = 0;
-        if (!ReadI32(count))
-        {
-            LogError(countName);
+        if (!Need(count, countName, LogError))
             return false;
-        }
         // Every entry takes at least 8 bytes, so the file's end ends the loop.
         for (I32 i = 0; i < count; ++i)
         {
             I32 index = 0;
             I32 length = 0;
-            if (!ReadI32(index))
-            {
-                LogError("Comments.Index");
+            if (!Need(index, "Comments.Index", LogError) ||
+                !Check(m_In.Read(length) && length >= 0, "Comments.Length", LogError) ||
+                !Check(static_cast<std::size_t>(length) <= m_In.GetBytesLeft(), "Comments.Seek", LogError))
                 return false;
-            }
-            if (!ReadI32(length) || length < 0)
-            {
-                LogError("Comments.Length");
-                return false;
-            }
-            if (length > BytesLeft() || std::fseek(m_File, length, SEEK_CUR) != 0)
-            {
-                LogError("Comments.Seek");
-                return false;
-            }
+            m_In.Skip(static_cast<std::size_t>(length));
         }
     }
     return true;
@@ -542,7 +447,7 @@ bool MS3D_I::ImportExtra()
 {
     Debug().p("ImportMS3D.ImportExtra").pLF();
     I32 subVersion = 0;
-    if (!ReadI32(subVersion))
+    if (!m_In.Read(subVersion))
         return true; // files without the section end here
     if (subVersion < 1 || subVersion > 3)
     {
@@ -552,49 +457,29 @@ bool MS3D_I::ImportExtra()
     for (ms3d_vertex_t& v : m_Vertices)
     {
         signed char ids[3];
-        if (!ReadBytes(ids, 3))
-        {
-            LogError("Extra.BoneID");
-            return false;
-        }
         U8 weights[3];
-        if (!ReadBytes(weights, 3))
-        {
-            LogError("Extra.Weight");
+        I32 extra = 0;
+        if (!Need(ids, "Extra.BoneID", LogError) || !Need(weights, "Extra.Weight", LogError))
             return false;
-        }
         for (int k = 0; k < 3; ++k)
         {
             v.boneIds[k + 1] = ids[k];
             v.weights[k] = weights[k];
         }
-        I32 extra = 0;
-        if (subVersion >= 2 && !ReadI32(extra))
-        {
-            LogError("Extra.Extra/2");
+        if ((subVersion >= 2 && !Need(extra, "Extra.Extra/2", LogError)) ||
+            (subVersion >= 3 && !Need(extra, "Extra.Extra/3", LogError)))
             return false;
-        }
-        if (subVersion >= 3 && !ReadI32(extra))
-        {
-            LogError("Extra.Extra/3");
-            return false;
-        }
     }
     return true;
 }
 
 bool MS3D_I::Import(char const* path)
 {
-    m_File = std::fopen(path, "rb");
-    if (!m_File)
+    if (!m_In.Open(path))
     {
         Logger::Instance()->p("[E] ").p("Import::ImportMS3D: file \"").p(path).p("\" not found.").pLF();
         return false;
     }
-    if (std::fseek(m_File, 0, SEEK_END) == 0)
-        m_FileSize = std::ftell(m_File);
-    std::rewind(m_File);
-
     if (!ImportHeader() || !ImportVertices() || !ImportTriangles() || !ImportGroups())
         return false;
     // The rest is optional: the model is built from what could be read.
@@ -608,6 +493,7 @@ bool MS3D_I::Import(char const* path)
         LogErrorNear("Extra");
     return true;
 }
+} // namespace
 
 namespace Import
 {

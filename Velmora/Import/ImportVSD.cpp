@@ -1,7 +1,5 @@
 #include "Velmora/Import/ImportVSD.h"
 
-#include <cstring>
-
 #include "Velmora/Scene/Animation/HermiteSpline.h"
 #include "Velmora/Scene/Animation/Track.h"
 #include "Velmora/Scene/Animation/TrackLibrary.h"
@@ -27,10 +25,6 @@ constexpr U32 TagTAKE = MakeClassID("TAKE");
 constexpr U32 TagROTN = MakeClassID("ROTN");
 constexpr U32 TagSCAL = MakeClassID("SCAL");
 
-// Strings are read in pieces, so a damaged length costs no more memory than
-// the bytes the file really holds.
-constexpr std::size_t StringChunk = 4096;
-
 Vector3T<Fixed> ToFixed(Vector3T<float> const& v)
 {
     return Vector3T<Fixed>(Fixed(v.x), Fixed(v.y), Fixed(v.z));
@@ -42,12 +36,13 @@ Logger& Error()
 }
 } // namespace
 
-ImportVSD_I::ImportVSD_I(FILE* file, std::string rootName) : m_File(file), m_RootName(std::move(rootName)) {}
+ImportVSD_I::ImportVSD_I(ByteReader const& in, std::string rootName)
+    : m_In(in), m_RootName(std::move(rootName))
+{
+}
 
 ImportVSD_I::~ImportVSD_I()
 {
-    if (m_File)
-        std::fclose(m_File);
     m_Objects.clear();
     m_Animation = nullptr;
     if (m_Root)
@@ -63,40 +58,11 @@ Transform* ImportVSD_I::TakeRoot()
     return root;
 }
 
-bool ImportVSD_I::ReadBytes(void* out, std::size_t size)
-{
-    if (std::fread(out, 1, size, m_File) == size)
-        return true;
-    std::memset(out, 0, size);
-    return false;
-}
-
-I32 ImportVSD_I::ReadInt()
-{
-    unsigned char b[4];
-    ReadBytes(b, 4);
-    return static_cast<I32>(static_cast<U32>(b[0]) | static_cast<U32>(b[1]) << 8 |
-                            static_cast<U32>(b[2]) << 16 | static_cast<U32>(b[3]) << 24);
-}
-
-U32 ImportVSD_I::ReadTag()
-{
-    return static_cast<U32>(ReadInt());
-}
-
-float ImportVSD_I::ReadFloat()
-{
-    U32 bits = static_cast<U32>(ReadInt());
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
 Vector3T<float> ImportVSD_I::ReadV3()
 {
-    float const x = ReadFloat();
-    float const y = ReadFloat();
-    float const z = ReadFloat();
+    float const x = m_In.ReadFloat();
+    float const y = m_In.ReadFloat();
+    float const z = m_In.ReadFloat();
     return Vector3T<float>(x, y, z);
 }
 
@@ -105,27 +71,11 @@ Vector3T<Fixed> ImportVSD_I::ReadFixedV3()
     return ToFixed(ReadV3());
 }
 
-bool ImportVSD_I::AtEnd() const
-{
-    return std::feof(m_File) || std::ferror(m_File);
-}
-
 std::string ImportVSD_I::ReadString()
 {
-    I32 const n = ReadInt();
-    std::string s;
-    std::size_t left = n > 0 ? static_cast<std::size_t>(n) : 0;
-    char chunk[StringChunk];
-    while (left > 0)
-    {
-        std::size_t const want = left < StringChunk ? left : StringChunk;
-        std::size_t const got = std::fread(chunk, 1, want, m_File);
-        s.append(chunk, got);
-        if (got < want)
-            break;
-        left -= got;
-    }
-    return s;
+    I32 const n = m_In.ReadI32();
+    // A length beyond the end of the file takes what is left.
+    return m_In.ReadText(n > 0 ? static_cast<std::size_t>(n) : 0);
 }
 
 void ImportVSD_I::LogID(char const* text, int id)
@@ -176,7 +126,7 @@ bool ImportVSD_I::DoImport()
     m_Root->SetName(m_RootName);
     for (;;)
     {
-        U32 const tag = ReadTag();
+        U32 const tag = m_In.ReadU32();
         bool ok = true;
         if (tag == TagTRNS)
         {
@@ -217,14 +167,14 @@ bool ImportVSD_I::DoImport()
 bool ImportVSD_I::ImportTransform()
 {
     Ptr<Transform> transform = Transform::Create();
-    I32 const parentID = ReadInt();
-    I32 const objectID = ReadInt();
+    I32 const parentID = m_In.ReadI32();
+    I32 const objectID = m_In.ReadI32();
     std::string name = ReadString();
     Vector3T<Fixed> const translation = ReadFixedV3();
     Vector3T<Fixed> const rotation = ReadFixedV3();
     Vector3T<Fixed> const scaling = ReadFixedV3();
     Vector3T<Fixed> const orientation = ReadFixedV3();
-    I32 const order = ReadInt();
+    I32 const order = m_In.ReadI32();
 
     SetObjectID(objectID, transform);
     transform->SetName(std::move(name));
@@ -252,29 +202,23 @@ bool ImportVSD_I::ImportTransform()
 
 bool ImportVSD_I::ImportGeometry(PolygonGeometry* geometry)
 {
-    I32 const parentID = ReadInt();
-    I32 const objectID = ReadInt();
+    I32 const parentID = m_In.ReadI32();
+    I32 const objectID = m_In.ReadI32();
     std::string name = ReadString();
-    I32 const materialID = ReadInt();
+    I32 const materialID = m_In.ReadI32();
 
     // Every element is read before it is stored: a count alone never sizes an
     // array, and a count beyond the end of the file stops at the end.
-    I32 const numVertices = ReadInt();
+    I32 const numVertices = m_In.ReadI32();
     Array<Vector3T<float>> positions;
     Array<Vector3T<float>> normals;
     Array<Vector2T<float>> texCoords;
     for (I32 i = 0; i < numVertices; ++i)
     {
+        // Position, normal, texture coordinate.
         float v[8];
-        unsigned char raw[32];
-        if (!ReadBytes(raw, sizeof raw))
+        if (!m_In.Read(v))
             break;
-        for (int k = 0; k < 8; ++k)
-        {
-            U32 const bits = static_cast<U32>(raw[4 * k]) | static_cast<U32>(raw[4 * k + 1]) << 8 |
-                             static_cast<U32>(raw[4 * k + 2]) << 16 | static_cast<U32>(raw[4 * k + 3]) << 24;
-            std::memcpy(&v[k], &bits, sizeof(float));
-        }
         positions.push_back(Vector3T<float>(v[0], v[1], v[2]));
         normals.push_back(Vector3T<float>(v[3], v[4], v[5]));
         texCoords.push_back(Vector2T<float>(v[6], v[7]));
@@ -283,15 +227,15 @@ bool ImportVSD_I::ImportGeometry(PolygonGeometry* geometry)
     geometry->SetNormalArray(normals);
     geometry->SetTexCoordArray(0, texCoords);
 
-    I32 const numIndices = ReadInt();
+    I32 const numIndices = m_In.ReadI32();
     Array<unsigned short> indices;
-    for (I32 i = 0; i < numIndices && !AtEnd(); ++i)
+    for (I32 i = 0; i < numIndices && !m_In.IsFailed(); ++i)
     {
-        unsigned char raw[4];
-        if (!ReadBytes(raw, sizeof raw))
+        U32 const index = m_In.ReadU32();
+        if (m_In.IsFailed())
             break;
         // Only the low 16 bits address a vertex.
-        indices.push_back(static_cast<unsigned short>(raw[0] | raw[1] << 8));
+        indices.push_back(static_cast<unsigned short>(index));
     }
     geometry->SetIndexArray(indices);
 
@@ -299,31 +243,31 @@ bool ImportVSD_I::ImportGeometry(PolygonGeometry* geometry)
     Array<Ptr<Transform>> joints;
     if (skin)
     {
-        I32 const numJoints = ReadInt();
+        I32 const numJoints = m_In.ReadI32();
         Array<JointWeight> weights;
         Array<Matrix4T<Fixed>> bindMatrices;
-        for (I32 j = 0; j < numJoints && !AtEnd(); ++j)
+        for (I32 j = 0; j < numJoints && !m_In.IsFailed(); ++j)
         {
-            I32 const jointID = ReadInt();
+            I32 const jointID = m_In.ReadI32();
             joints.push_back(GetObjectID<Transform>(jointID, nullptr));
             Matrix4T<Fixed> bind;
             for (int k = 0; k < 16; ++k)
-                bind.m[k] = Fixed(ReadFloat());
+                bind.m[k] = Fixed(m_In.ReadFloat());
             bindMatrices.push_back(bind);
             JointWeight weight;
-            I32 const numVertexIndices = ReadInt();
-            for (I32 k = 0; k < numVertexIndices && !AtEnd(); ++k)
+            I32 const numVertexIndices = m_In.ReadI32();
+            for (I32 k = 0; k < numVertexIndices && !m_In.IsFailed(); ++k)
             {
-                I32 const index = ReadInt();
-                if (AtEnd())
+                I32 const index = m_In.ReadI32();
+                if (m_In.IsFailed())
                     break;
                 weight.m_VertexIndices.push_back(index);
             }
-            I32 const numWeights = ReadInt();
-            for (I32 k = 0; k < numWeights && !AtEnd(); ++k)
+            I32 const numWeights = m_In.ReadI32();
+            for (I32 k = 0; k < numWeights && !m_In.IsFailed(); ++k)
             {
-                Fixed const w(ReadFloat());
-                if (AtEnd())
+                Fixed const w(m_In.ReadFloat());
+                if (m_In.IsFailed())
                     break;
                 weight.m_Weights.push_back(w);
             }
@@ -366,7 +310,7 @@ bool ImportVSD_I::ImportGeometry(PolygonGeometry* geometry)
 
 bool ImportVSD_I::ImportMaterial()
 {
-    I32 const objectID = ReadInt();
+    I32 const objectID = m_In.ReadI32();
     Ptr<Material> material = Material::Create();
     SetObjectID(objectID, material);
     material->SetName(ReadString());
@@ -379,14 +323,14 @@ bool ImportVSD_I::ImportMaterial()
     Vector3T<float> const specular = ReadV3();
     material->SetSpecularColor(Vector4T<float>(specular, 1.0f));
     ReadV3();
-    material->SetShininess(Fixed::FromRaw(ReadInt()));
-    ReadInt();
+    material->SetShininess(Fixed::FromRaw(m_In.ReadI32()));
+    m_In.ReadI32();
     return true;
 }
 
 bool ImportVSD_I::ImportAnimation()
 {
-    I32 const numTakes = ReadInt();
+    I32 const numTakes = m_In.ReadI32();
     if (numTakes <= 0)
         return true;
     Ptr<Container> container = Container::Create();
@@ -402,17 +346,17 @@ bool ImportVSD_I::ImportAnimation()
 
 bool ImportVSD_I::ImportTake()
 {
-    if (ReadTag() != TagTAKE)
+    if (m_In.ReadU32() != TagTAKE)
         return false;
     std::string name = ReadString();
-    I32 const numEntries = ReadInt();
+    I32 const numEntries = m_In.ReadI32();
     if (numEntries <= 0)
         return true;
     Ptr<TrackLibrary> library = TrackLibrary::Create();
     library->SetName(std::move(name));
-    for (I32 i = 0; i < numEntries && !AtEnd(); ++i)
+    for (I32 i = 0; i < numEntries && !m_In.IsFailed(); ++i)
     {
-        I32 const objectID = ReadInt();
+        I32 const objectID = m_In.ReadI32();
         Node* node = GetObjectID<Node>(objectID, nullptr);
         Transform* transform = node ? node->Cast<Transform>() : nullptr;
         if (!transform)
@@ -442,22 +386,22 @@ bool ImportVSD_I::ImportTake()
 
 AttributeSpline* ImportVSD_I::ReadCurveTriplet()
 {
-    U32 const kind = ReadTag();
+    U32 const kind = m_In.ReadU32();
     if (kind != TagTRNS && kind != TagROTN && kind != TagSCAL)
         return nullptr;
     Ptr<HermiteSplineT<Fixed>> splines[3];
     for (Ptr<HermiteSplineT<Fixed>>& spline : splines)
     {
-        I32 const numKeys = ReadInt();
+        I32 const numKeys = m_In.ReadI32();
         Array<HermiteSplineKeyT<Fixed>> keys;
-        for (I32 k = 0; k < numKeys && !AtEnd(); ++k)
+        for (I32 k = 0; k < numKeys && !m_In.IsFailed(); ++k)
         {
             HermiteSplineKeyT<Fixed> key;
-            key.m_Value = Fixed(ReadFloat());
-            key.m_TangentIn = Fixed(ReadFloat());
-            key.m_TangentOut = Fixed(ReadFloat());
-            key.m_Time = Fixed(ReadFloat());
-            if (AtEnd())
+            key.m_Value = Fixed(m_In.ReadFloat());
+            key.m_TangentIn = Fixed(m_In.ReadFloat());
+            key.m_TangentOut = Fixed(m_In.ReadFloat());
+            key.m_Time = Fixed(m_In.ReadFloat());
+            if (m_In.IsFailed())
                 break;
             keys.push_back(key);
         }
@@ -485,21 +429,13 @@ namespace Import
 {
 Transform* ImportVSD(std::string path)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    ImportVSD_I importer(file, ExtractFilenameExt(path));
-    U32 header = 0;
-    if (file)
-    {
-        unsigned char b[4] = {0, 0, 0, 0};
-        if (std::fread(b, 1, 4, file) == 4)
-            header = static_cast<U32>(b[0]) | static_cast<U32>(b[1]) << 8 | static_cast<U32>(b[2]) << 16 |
-                     static_cast<U32>(b[3]) << 24;
-    }
-    if (header != TagVSD0)
+    ByteReader in;
+    if (!in.Open(path) || in.ReadU32() != TagVSD0)
     {
         Error().p("ImportVSD: Init failed.").pLF();
         return nullptr;
     }
+    ImportVSD_I importer(in, ExtractFilenameExt(path));
     if (!importer.DoImport())
     {
         Error().p("ImportVSD: Import failed.").pLF();

@@ -2,9 +2,9 @@
 // Reader for the engine's own binary scene format (".vsd"): transforms,
 // polygon and skinned geometries, materials and animation takes, read front to
 // back in one pass.
-#include <cstdio>
 #include <string>
 
+#include "Velmora/Import/ByteReader.h"
 #include "Velmora/Math/Vector.h"
 #include "Velmora/Memory/Memory.h"
 #include "Velmora/Scene/Animation/AttributeSpline.h"
@@ -33,7 +33,8 @@ constexpr int MaxVSDDepth = 256;
 class ImportVSD_I
 {
 public:
-    ImportVSD_I(FILE* file, std::string rootName);
+    // Reads the records that follow the header in `in`.
+    ImportVSD_I(ByteReader const& in, std::string rootName);
     ~ImportVSD_I();
     ImportVSD_I(ImportVSD_I const&) = delete;
     ImportVSD_I& operator=(ImportVSD_I const&) = delete;
@@ -71,18 +72,13 @@ public:
     void SetObjectID(int id, Object* object);
 
 private:
-    // Reads fail at the end of the file; the fields read as 0 then.
-    bool ReadBytes(void* out, std::size_t size);
-    I32 ReadInt();
-    U32 ReadTag();
-    float ReadFloat();
     Vector3T<Fixed> ReadFixedV3();
-    bool AtEnd() const;
     Object* LookUp(int id) const;
     static void LogID(char const* text, int id);
     int GetDepth(Node* node) const;
 
-    FILE* m_File;
+    // Reads fail at the end of the file; the fields read as 0 then.
+    ByteReader m_In;
     // Not held while importing, so that it can be handed out with a count
     // of 0; nothing in the file can refer to it by ID.
     Transform* m_Root = nullptr;

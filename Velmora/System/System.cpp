@@ -3,37 +3,13 @@
 #include <ctime>
 
 #include "Velmora/System/Logger.h"
-
-#if defined(VELMORA_PLATFORM_HOST)
-#include "host/engine/HostClock.h"
-#endif
+#include "Velmora/System/Platform.h"
 
 namespace Velmora
 {
 namespace
 {
-System::State s_State = {-1, nullptr, nullptr, -1, RegisterWindow()};
-
-// The console's start-up: map the register window and start the timer. Built
-// on every platform so that it keeps compiling; only the console calls it.
-[[maybe_unused]] bool InitRegisterWindow()
-{
-    if (!RegisterWindow::Map(s_State.m_MemFD, s_State.m_Window))
-        return false;
-    s_State.m_WindowCopy = s_State.m_Window;
-    s_State.m_Registers.SetBase(s_State.m_Window);
-    s_State.m_Registers.StartTimer();
-    s_State.m_ClockCPU = -1;
-    return true;
-}
-
-// Without a window (Init failed) there is no timer to read.
-[[maybe_unused]] U32 ReadRegisterWindowTicks()
-{
-    if (!s_State.m_Registers.IsOpen())
-        return 0;
-    return s_State.m_Registers.ReadTimer();
-}
+System::State s_State = {-1, nullptr, nullptr, -1};
 } // namespace
 
 System::State* System::Data = nullptr;
@@ -46,37 +22,19 @@ bool System::Init()
     TicksToSeconds = static_cast<double>(0.000001f);
     TicksToMilliSeconds = static_cast<double>(0.001f);
     Data = &s_State;
-#if defined(VELMORA_PLATFORM_HOST)
-    // The PC has no register window: the timer is the host's clock.
-    HostClock::Init();
-    s_State.m_ClockCPU = -1;
-    return true;
-#else
-    return InitRegisterWindow();
-#endif
+    return Platform::OpenClock(s_State);
 }
 
 bool System::Exit()
 {
-    if (s_State.m_MemFD >= 0)
-    {
-        if (s_State.m_Registers.IsOpen())
-            s_State.m_Registers.StopTimer();
-        s_State.m_Registers.SetBase(nullptr);
-        s_State.m_WindowCopy = nullptr;
-        RegisterWindow::Unmap(s_State.m_MemFD, s_State.m_Window);
-    }
+    Platform::CloseClock(s_State);
     Data = nullptr;
     return true;
 }
 
 U32 System::GetSystemTimerTicks()
 {
-#if defined(VELMORA_PLATFORM_HOST)
-    return HostClock::GetTicks();
-#else
-    return ReadRegisterWindowTicks();
-#endif
+    return Platform::GetClockTicks(s_State);
 }
 
 void System::SleepMS(unsigned int ms)
@@ -93,9 +51,7 @@ void System::SetClockCPU(int mhz)
     if (mhz < 0)
         return;
     Logger::Instance()->p("[I] ").p("System::SetClockCPU:").p(mhz).pLF();
-    // The PC's clock is not ours to set; the value is only recorded there.
-    if (s_State.m_Registers.IsOpen())
-        s_State.m_Registers.SetClockCPU(mhz);
+    Platform::SetClockCPU(s_State, mhz);
     s_State.m_ClockCPU = mhz;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // System services: the microsecond timer, the CPU clock and sleeping.
 // On the console the timer and the clock live in the SoC register window
-// (mapped from /dev/mem); a host build reads the PC's clock instead.
-#include "Velmora/System/Wiz/SystemWiz.h"
+// (mapped from /dev/mem); a host build reads the PC's clock instead. Which one
+// is the platform's business (Velmora/System/Platform.h).
 #include "Velmora/Types.h"
 
 namespace Velmora
@@ -16,7 +16,6 @@ public:
         void* m_Window;     // base of the register window
         void* m_WindowCopy; // set and cleared together with m_Window
         int m_ClockCPU;     // MHz as last set, -1 after Init
-        RegisterWindow m_Registers;
     };
 
     // Null outside Init/Exit.

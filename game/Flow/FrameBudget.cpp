@@ -3,7 +3,7 @@
 #if defined(VELMORA_PLATFORM_HOST)
 #include <time.h>
 
-#include "host/engine/HostClock.h"
+#include "Velmora/System/Platform.h"
 
 namespace
 {
@@ -24,7 +24,7 @@ void FrameBudget::StartFrame()
 
 bool FrameBudget::HasTimeForMore(int done)
 {
-    if (Velmora::HostClock::IsVirtual())
+    if (Velmora::Platform::IsClockVirtual())
         return done < VirtualClockBlocks;
     return NowMicroseconds() - s_FrameStart < BudgetMicroseconds;
 }

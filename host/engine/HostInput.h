@@ -6,7 +6,7 @@
 // virtual clock and, when recording, appends the word to the record file.
 #include <string>
 
-#include "Velmora/App/InputWiz.h"
+#include "Velmora/App/Wiz/InputWiz.h"
 #include "host/engine/ButtonRecorder.h"
 
 namespace Velmora

@@ -1,11 +1,11 @@
-#include "Velmora/App/AudioEffectSourceSDL.h"
+#include "Velmora/App/SDL/AudioEffectSourceSDL.h"
 
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
 #include "AudioFixtures.h"
-#include "Velmora/App/AudioPlayerSDL.h"
+#include "Velmora/App/SDL/AudioPlayerSDL.h"
 #include "tests/Support/TestSupport.h"
 
 using namespace Velmora;

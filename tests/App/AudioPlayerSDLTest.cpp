@@ -1,4 +1,4 @@
-#include "Velmora/App/AudioPlayerSDL.h"
+#include "Velmora/App/SDL/AudioPlayerSDL.h"
 
 #include <gtest/gtest.h>
 

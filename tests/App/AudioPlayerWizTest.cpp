@@ -1,4 +1,4 @@
-#include "Velmora/App/AudioPlayerWiz.h"
+#include "Velmora/App/Wiz/AudioPlayerWiz.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Velmora/App/InputWiz.h"
+#include "Velmora/App/Wiz/InputWiz.h"
 
 #include <gtest/gtest.h>
 

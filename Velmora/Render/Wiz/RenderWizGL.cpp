@@ -14,6 +14,7 @@
 #include "Velmora/Scene/Texture2D.h"
 #include "Velmora/Scene/Transform.h"
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/Platform.h"
 
 namespace Velmora
 {
@@ -786,7 +787,8 @@ void RenderWizGL::DrawPolygonGeometry(PolygonGeometry* geometry)
 
 void SetScreenRotation(int rotation)
 {
-    SetScreenRotation(rotation, "/dev/fb0");
+    // The device to ask, if any, is the platform's.
+    Platform::SetScreenRotation(rotation);
 }
 
 void SetScreenRotation(int rotation, const char* device)

@@ -108,9 +108,10 @@ private:
 // Destroys the window's EGL objects and unloads the driver (when loaded).
 void ShutdownGL();
 
-// Asks the frame-buffer device to rotate the display.
+// Asks the platform to rotate the display (on the console: the request below
+// on "/dev/fb0").
 void SetScreenRotation(int rotation);
-// The same request on another device file.
+// The frame-buffer device's rotation request on the given device file.
 void SetScreenRotation(int rotation, const char* device);
 
 // The point transformed by the matrix (row vector times matrix), computed in

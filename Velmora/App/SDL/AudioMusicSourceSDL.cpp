@@ -1,4 +1,4 @@
-#include "Velmora/App/AudioMusicSourceSDL.h"
+#include "Velmora/App/SDL/AudioMusicSourceSDL.h"
 
 #include <SDL_mixer.h>
 

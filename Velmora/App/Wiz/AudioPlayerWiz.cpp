@@ -1,12 +1,12 @@
-#include "Velmora/App/AudioPlayerWiz.h"
+#include "Velmora/App/Wiz/AudioPlayerWiz.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <linux/soundcard.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/Platform.h"
 
 namespace Velmora
 {
@@ -19,25 +19,13 @@ namespace
 {
 char const MixerPath[] = "/dev/mixer";
 
-#if defined(VELMORA_PLATFORM_WIZ)
-int RealOpen(const char* path, int flags)
-{
-    return ::open(path, flags);
-}
-#else
-int RealOpen(const char*, int)
-{
-    errno = ENODEV;
-    return -1;
-}
-#endif
-
 int RealIoctl(int fd, unsigned long request, int* value)
 {
     return ::ioctl(fd, request, value);
 }
 
-AudioPlayerWiz::MixerDevice const s_Default = {RealOpen, ::close, RealIoctl};
+// The platform opens the device: a PC build never touches /dev/mixer.
+AudioPlayerWiz::MixerDevice const s_Default = {Platform::OpenDevice, ::close, RealIoctl};
 AudioPlayerWiz::MixerDevice s_Device = s_Default;
 } // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 // The console's audio player: SDL_mixer for the sound, the OSS hardware mixer
 // (/dev/mixer) for the master volume, so SDL_mixer's own volumes stay full.
-#include "Velmora/App/AudioPlayerSDL.h"
+#include "Velmora/App/SDL/AudioPlayerSDL.h"
 
 namespace Velmora
 {

@@ -1,8 +1,8 @@
-#include "Velmora/App/AudioEffectSourceSDL.h"
+#include "Velmora/App/SDL/AudioEffectSourceSDL.h"
 
 #include <SDL_mixer.h>
 
-#include "Velmora/App/AudioPlayerSDL.h"
+#include "Velmora/App/SDL/AudioPlayerSDL.h"
 #include "Velmora/System/Logger.h"
 
 namespace Velmora

@@ -1,13 +1,14 @@
-#include "Velmora/App/AudioPlayerSDL.h"
+#include "Velmora/App/SDL/AudioPlayerSDL.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <cstdlib>
 #include <cstring>
 
-#include "Velmora/App/AudioEffectSourceSDL.h"
-#include "Velmora/App/AudioMusicSourceSDL.h"
+#include "Velmora/App/SDL/AudioEffectSourceSDL.h"
+#include "Velmora/App/SDL/AudioMusicSourceSDL.h"
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/Platform.h"
 
 namespace Velmora
 {
@@ -42,11 +43,11 @@ bool AudioPlayerSDL::OpenOutput()
 {
     bool started = SDL_Init(SDL_INIT_AUDIO) >= 0;
     bool opened = started && Mix_OpenAudio(m_Frequency, SampleFormat, m_Channels, m_ChunkSize) >= 0;
-#if defined(VELMORA_PLATFORM_HOST)
-    // A PC without a sound card still runs the program: SDL's silent output
-    // plays everything in real time and discards the samples.
+    // Where the platform allows it, a machine without a sound card (a PC)
+    // still runs the program: SDL's silent output plays everything in real
+    // time and discards the samples.
     char const* driver = std::getenv("SDL_AUDIODRIVER");
-    if (!opened && !(driver && std::strcmp(driver, "dummy") == 0))
+    if (!opened && Platform::IsSilentAudioAllowed() && !(driver && std::strcmp(driver, "dummy") == 0))
     {
         Logger::Instance()
             ->p("[W] ")
@@ -59,7 +60,6 @@ bool AudioPlayerSDL::OpenOutput()
         started = SDL_Init(SDL_INIT_AUDIO) >= 0;
         opened = started && Mix_OpenAudio(m_Frequency, SampleFormat, m_Channels, m_ChunkSize) >= 0;
     }
-#endif
     if (!started)
     {
         Logger::Instance()->p("[E] ").p("SDL_Init failed: ").p(SDL_GetError()).pLF();

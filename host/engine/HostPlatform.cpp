@@ -1,0 +1,75 @@
+// The PC's platform: the buttons from a replay script or the keyboard of the
+// driver's window, SDL_mixer's software volume, the monotonic (or virtual)
+// clock for the console's timer. The console's device files are never opened.
+// Joins libvelmora in a host build only.
+#include "Velmora/System/Platform.h"
+
+#include <cerrno>
+
+#include "Velmora/App/SDL/AudioPlayerSDL.h"
+#include "Velmora/System/Logger.h"
+#include "host/engine/HostClock.h"
+#include "host/engine/HostInput.h"
+
+namespace Velmora
+{
+namespace Platform
+{
+Ptr<Input> CreateInput()
+{
+    // The PC has no button registers: the buttons come from a replay script
+    // or else the keyboard of the driver's window.
+    return HostInput::CreateFromEnvironment();
+}
+
+Ptr<AudioPlayer> CreateAudioPlayer()
+{
+    // A PC has no hardware mixer of ours to drive: SDL_mixer's software
+    // volume does the job.
+    return NewObject<AudioPlayerSDL>();
+}
+
+bool OpenClock(System::State& state)
+{
+    // The PC has no register window: the timer is the host's clock.
+    HostClock::Init();
+    state.m_ClockCPU = -1;
+    return true;
+}
+
+void CloseClock(System::State&) {}
+
+U32 GetClockTicks(System::State const&)
+{
+    return HostClock::GetTicks();
+}
+
+bool IsClockVirtual()
+{
+    return HostClock::IsVirtual();
+}
+
+void SetClockCPU(System::State&, int)
+{
+    // The PC's clock is not ours to set; System only records the value.
+}
+
+void SetScreenRotation(int rotation)
+{
+    // The host driver presents every frame upright; the PC's own frame-buffer
+    // device, where there is one, is not ours to turn.
+    Logger::Instance()->p("[D] ").p("SetScreenRotation: ").p(rotation).pLF();
+}
+
+int OpenDevice(char const*, int)
+{
+    errno = ENODEV;
+    return -1;
+}
+
+bool IsSilentAudioAllowed()
+{
+    return true;
+}
+} // namespace Platform
+} // namespace Velmora
