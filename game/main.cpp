@@ -9,6 +9,15 @@
 
 using namespace Velmora;
 
+#if defined(__SANITIZE_ADDRESS__)
+// Xlib's input-method set-up (opened by SDL's X11 video for the window) keeps
+// a few strings for the life of the process; the leak checker is told so.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libX11.so\n";
+}
+#endif
+
 namespace
 {
 // Creates the one application object, runs its frames until it asks to end

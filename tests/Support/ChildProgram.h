@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
@@ -71,6 +73,9 @@ inline int Wait(pid_t pid, int seconds)
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    if (WIFSIGNALED(status))
+        std::fprintf(stderr, "ChildProgram: process %d ended by signal %d (%s)\n", static_cast<int>(pid),
+                     WTERMSIG(status), strsignal(WTERMSIG(status)));
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
