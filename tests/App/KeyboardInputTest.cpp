@@ -12,16 +12,10 @@
 #include "host/engine/HostClock.h"
 #include "host/engine/ReplayInput.h"
 #include "tests/Support/TestSupport.h"
+#include "host/engine/XlibLeaks.h"
 
 using namespace Velmora;
 using namespace TestSupport;
-
-// Xlib's input-method set-up (opened by SDL's X11 video for the window) keeps
-// a few strings for the life of the process; the leak checker is told so.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libX11.so\n";
-}
 
 namespace
 {

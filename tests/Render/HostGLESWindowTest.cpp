@@ -11,17 +11,11 @@
 // After the engine's headers: Xlib defines short macro names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include "host/engine/XlibLeaks.h"
 
 using namespace Velmora;
 using namespace TestSupport;
 using namespace HostGLESScene;
-
-// Xlib's input-method set-up (opened by SDL's X11 video) keeps a few strings
-// for the life of the process; the leak checker is told so.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libX11.so\n";
-}
 
 namespace
 {

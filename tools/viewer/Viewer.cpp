@@ -45,18 +45,10 @@
 
 #if defined(VELMORA_PLATFORM_HOST)
 #include "host/engine/KeyboardInput.h"
+#include "host/engine/XlibLeaks.h"
 #endif
 
 using namespace Velmora;
-
-#if defined(__SANITIZE_ADDRESS__)
-// Xlib's input-method set-up (opened by SDL's X11 video for the window) keeps
-// a few strings for the life of the process; the leak checker is told so.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libX11.so\n";
-}
-#endif
 
 namespace
 {
