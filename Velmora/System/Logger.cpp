@@ -30,7 +30,10 @@ void Logger::Exit()
 {
     if (!s_Instance)
         return;
-    if (s_Instance->m_Stream)
+    // The console stays open for whatever is said after the log ends.
+    if (s_Instance->m_Stream == stderr)
+        std::fflush(stderr);
+    else if (s_Instance->m_Stream)
         std::fclose(s_Instance->m_Stream);
     delete s_Instance;
     s_Instance = nullptr;

@@ -75,10 +75,12 @@ TEST_F(LoggerTest, FileTargetIsTruncated)
     EXPECT_EQ(Logged([](Logger& log) { log.p("new").pLF(); }), "new\n");
 }
 
-TEST_F(LoggerTest, ConsoleTargetWritesBannerOnceToStandardError)
+// The standard error stream stays open after the log ends: what comes later
+// (a library's last words, a sanitizer's report at exit) must still be seen.
+TEST_F(LoggerTest, ConsoleTargetWritesBannerOnceToStandardErrorAndLeavesItOpen)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    std::string expected = std::string("^") + kBannerPattern + "\\[W\\] on the console\n$";
+    std::string expected = std::string("^") + kBannerPattern + "\\[W\\] on the console\nafter the log\n$";
     EXPECT_EXIT(
         {
             Logger::Init(">console");
@@ -86,6 +88,9 @@ TEST_F(LoggerTest, ConsoleTargetWritesBannerOnceToStandardError)
             Logger::Instance()->p("[W] ").p("on the console").pLF();
             Logger::Exit();
             Logger::Exit();
+            static char const after[] = "after the log\n";
+            if (write(2, after, sizeof(after) - 1) != static_cast<ssize_t>(sizeof(after) - 1))
+                std::_Exit(1);
             std::_Exit(0);
         },
         ::testing::ExitedWithCode(0), expected);
