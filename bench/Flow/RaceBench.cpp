@@ -52,36 +52,21 @@
 
 #include "bench/Flow/GameRace.h"
 #include "bench/Flow/PlainRace.h"
+#include "bench/Support/Clocks.h"
 
 using namespace FlowBench;
 
 namespace
 {
+using BenchSupport::LoadAverage;
+using BenchSupport::Seconds;
+
 constexpr int SongSeconds = 240;
 constexpr int WarmFrames = 600;
 constexpr int PlainWarmFrames = 100;
 constexpr int Rounds = 24;
 constexpr int BlockFrames = 125;
 constexpr int Recordings = 5; // per game block
-
-double Seconds(clockid_t clock)
-{
-    timespec t;
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double LoadAverage()
-{
-    double load = -1.0;
-    if (FILE* file = std::fopen("/proc/loadavg", "r"))
-    {
-        if (std::fscanf(file, "%lf", &load) != 1)
-            load = -1.0;
-        std::fclose(file);
-    }
-    return load;
-}
 
 // Frames of one kind: wall time in parts, and CPU time.
 struct Totals

@@ -43,28 +43,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/Support/Clocks.h"
+
 extern char** environ;
 
 namespace
 {
-double Now()
-{
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double LoadAverage()
-{
-    double load = -1.0;
-    if (FILE* file = std::fopen("/proc/loadavg", "r"))
-    {
-        if (std::fscanf(file, "%lf", &load) != 1)
-            load = -1.0;
-        std::fclose(file);
-    }
-    return load;
-}
+using BenchSupport::LoadAverage;
+using BenchSupport::Seconds;
 
 struct Run
 {
@@ -133,7 +119,7 @@ Run StartGame(std::string const& script)
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
 
-    run.m_Start = Now();
+    run.m_Start = Seconds();
     pid_t pid = 0;
     int const spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -162,7 +148,7 @@ Run StartGame(std::string const& script)
         ssize_t const got = read(pipeFds[0], buffer, sizeof(buffer));
         if (got <= 0)
             break;
-        double const now = Now();
+        double const now = Seconds();
         pending.append(buffer, static_cast<std::size_t>(got));
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
         {
@@ -190,7 +176,7 @@ Run StartGame(std::string const& script)
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
-    run.m_Ended = Now();
+    run.m_Ended = Seconds();
     run.m_CpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                        static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     if (run.m_Error.empty())
