@@ -28,6 +28,7 @@ Fixed const StarsUp(1.5f);
 Fixed const LookAhead = Fixed::FromRaw(0x4000);
 // An obstacle closer than about 2.24 units (squared 5) is touched.
 Fixed const TouchDistanceSquared(5);
+Fixed const TouchDistance = Fixed::FromRaw(146543); // the square root of 5, rounded up
 Fixed const ShakeTime = Fixed::FromRaw(0x4000);
 Fixed const ShakeAmplitude = Fixed::FromRaw(4915);
 Fixed const SpeedFactor = Fixed::FromRaw(6553);
@@ -517,7 +518,7 @@ bool Race::CanStillBeTouched(LookTransform const* capsule) const
         return false;
     V3 const apart = m_Player->m_Ship->GetTranslation() - (capsule->GetTranslation() + capsule->GetOffset());
     Fixed const past = apart.Dot(m_Forward);
-    return past <= Fixed(0) || past * past < TouchDistanceSquared;
+    return past < TouchDistance;
 }
 
 void Race::CountPendingMiss()
