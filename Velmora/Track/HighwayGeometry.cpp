@@ -1,5 +1,6 @@
 #include "Velmora/Track/HighwayGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Velmora/Math/MathT.h"
@@ -388,10 +389,13 @@ void HighwayGeometry::SetOrigin(Vector3T<I32> const& origin)
     m_Origin = origin;
     PolygonGeometryData& data = *m_Data;
     std::size_t const count = m_StretchVertices.size();
-    for (std::size_t i = 0; i < count; ++i)
+    std::size_t const perStretch = std::size_t(2) << StretchShift; // two vertices per sample
+    for (std::size_t k = 0; k < m_StretchOrigins.size(); ++k)
     {
-        Vector3T<float> const d = ToFloat(m_StretchOrigins[(i / 2) >> StretchShift] - origin);
-        data.m_Vertices[m_FirstVertex + i] = m_StretchVertices[i] + d;
+        Vector3T<float> const d = ToFloat(m_StretchOrigins[k] - origin);
+        std::size_t const end = std::min(count, (k + 1) * perStretch);
+        for (std::size_t i = k * perStretch; i < end; ++i)
+            data.m_Vertices[m_FirstVertex + i] = m_StretchVertices[i] + d;
     }
     data.m_ChangedMask |= PolygonGeometryData::ChangedVertices;
     // The ribbon's buffers hold the old places: the renderer makes new ones

@@ -184,6 +184,7 @@ BENCHMARK(BM_CourseFrame);
 // units or more, a few dozen times at most in a whole race.
 void BM_HighwayRecentre(benchmark::State& state)
 {
+    GetSong(); // quiets the log and makes the tables
     static Ptr<HighwayGeometry> const road = []
     {
         Array<Vector3T<Fixed>> points;
