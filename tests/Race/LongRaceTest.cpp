@@ -26,8 +26,8 @@ namespace
 int const SongFramesPerSecond = 2;
 int const LimitFramesPerSecond = 1;
 #else
-int const SongFramesPerSecond = 12;
-int const LimitFramesPerSecond = 6;
+int const SongFramesPerSecond = 8;
+int const LimitFramesPerSecond = 3;
 #endif
 
 // A point in 16.16 units without a range limit.
