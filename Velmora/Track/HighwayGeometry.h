@@ -107,8 +107,9 @@ private:
     int m_CurrentSecond;
     int m_FirstVisibleIndex;
     // Beyond the range only: the stretches' origins, and the ribbon's vertices
-    // relative to their stretch's origin (exact: whole units subtracted from
-    // floats of larger magnitude), from which it is rebuilt at every move.
+    // relative to their stretch's origin (whole units taken off floats near
+    // them lose nothing), from which it is rebuilt at every move, so that no
+    // rounding builds up over the moves.
     Array<Vector3T<I32>> m_StretchOrigins;
     Array<Vector3T<float>> m_StretchVertices;
     std::size_t m_FirstVertex;
