@@ -24,6 +24,8 @@ constexpr U32 TagSHAD = MakeClassID("SHAD");
 constexpr U32 TagTAKE = MakeClassID("TAKE");
 constexpr U32 TagROTN = MakeClassID("ROTN");
 constexpr U32 TagSCAL = MakeClassID("SCAL");
+// A transform whose parent is written as -1 hangs under the root.
+constexpr I32 TopLevelParentID = -1;
 
 Vector3T<Fixed> ToFixed(Vector3T<float> const& v)
 {
@@ -179,7 +181,8 @@ bool ImportVSD_I::ImportTransform()
     SetObjectID(objectID, transform);
     transform->SetName(std::move(name));
 
-    Transform* parent = GetObjectID<Transform>(parentID, m_Root);
+    // The format has no ID for the root: -1 is how a top-level transform is written.
+    Transform* parent = parentID == TopLevelParentID ? m_Root : GetObjectID<Transform>(parentID, m_Root);
     if (parent == transform)
     {
         LogID("ImportVSD: Object is its own parent, ID#", objectID);

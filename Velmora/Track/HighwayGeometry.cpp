@@ -1,5 +1,8 @@
 #include "Velmora/Track/HighwayGeometry.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Velmora/Math/MathT.h"
 #include "Velmora/Math/Smooth.h"
 #include "Velmora/System/Logger.h"
@@ -47,6 +50,23 @@ Vector3T<Fixed> ToFixed(Vector3T<float> const& v)
     return Vector3T<Fixed>(Fixed(v.x), Fixed(v.y), Fixed(v.z));
 }
 
+Vector3T<float> ToFloat(Vector3T<I32> const& v)
+{
+    return Vector3T<float>(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z));
+}
+
+// Whole units below a point.
+Vector3T<I32> Floor(Vector3T<float> const& v)
+{
+    return Vector3T<I32>(static_cast<I32>(std::floor(v.x)), static_cast<I32>(std::floor(v.y)),
+                         static_cast<I32>(std::floor(v.z)));
+}
+
+bool BeyondRange(Vector3T<float> const& v, float limit)
+{
+    return !(std::fabs(v.x) < limit && std::fabs(v.y) < limit && std::fabs(v.z) < limit);
+}
+
 // u * a + f * b per component, each product a Fixed multiplication.
 Vector3T<Fixed> Blend(Vector3T<Fixed> const& a, Vector3T<Fixed> const& b, Fixed u, Fixed f)
 {
@@ -54,7 +74,10 @@ Vector3T<Fixed> Blend(Vector3T<Fixed> const& a, Vector3T<Fixed> const& b, Fixed 
 }
 } // namespace
 
-HighwayGeometry::HighwayGeometry() : m_Width(10), m_CurrentSecond(-1), m_FirstVisibleIndex(0) {}
+HighwayGeometry::HighwayGeometry()
+    : m_Width(10), m_CurrentSecond(-1), m_FirstVisibleIndex(0), m_FirstVertex(0)
+{
+}
 
 HighwayGeometry::~HighwayGeometry() {}
 
@@ -207,14 +230,44 @@ void HighwayGeometry::Construct(Array<Vector3T<Fixed>> const& positions, Array<F
         t[1].y = -(t[5].y - t[3].y);
     }
 
+    // A road that leaves the 16.16 range is kept in stretches, each relative
+    // to the whole units below its first centre point.
+    bool beyond = false;
+    for (std::size_t i = 0; i < n && !beyond; ++i)
+        beyond = BeyondRange(centre[i], RangeLimit) || BeyondRange(surface[i], RangeLimit);
+    m_StretchOrigins.clear();
+    m_StretchVertices.clear();
+    m_FirstVertex = firstVertex;
+    m_Origin = Vector3T<I32>();
+    if (beyond)
+    {
+        std::size_t const stretches = ((n - 1) >> StretchShift) + 1;
+        m_StretchOrigins.resize(stretches);
+        for (std::size_t k = 0; k < stretches; ++k)
+            m_StretchOrigins[k] = Floor(centre[k << StretchShift]);
+        m_StretchVertices.resize(2 * n);
+        for (std::size_t i = 0; i < 2 * n; ++i)
+            m_StretchVertices[i] =
+                data.m_Vertices[firstVertex + i] - ToFloat(m_StretchOrigins[(i / 2) >> StretchShift]);
+    }
+
     m_CenterPoints.resize(n);
     m_SurfacePoints.resize(n);
     m_SideVectors.resize(n);
     m_UpVectors.resize(n);
     for (std::size_t i = 0; i < n; ++i)
     {
-        m_CenterPoints[i] = ToFixed(centre[i]);
-        m_SurfacePoints[i] = ToFixed(surface[i]);
+        if (beyond)
+        {
+            Vector3T<float> const origin = ToFloat(m_StretchOrigins[i >> StretchShift]);
+            m_CenterPoints[i] = ToFixed(centre[i] - origin);
+            m_SurfacePoints[i] = ToFixed(surface[i] - origin);
+        }
+        else
+        {
+            m_CenterPoints[i] = ToFixed(centre[i]);
+            m_SurfacePoints[i] = ToFixed(surface[i]);
+        }
         m_SideVectors[i] = ToFixed(side[i]);
         m_UpVectors[i] = ToFixed(up[i]);
     }
@@ -250,11 +303,8 @@ void HighwayGeometry::Construct(Array<Vector3T<Fixed>> const& positions, Array<F
                           PolygonGeometryData::ChangedTexCoords;
 }
 
-bool HighwayGeometry::Eval(Fixed time, Vector3T<Fixed>& centre, Vector3T<Fixed>& surface, Vector3T<Fixed>& up,
-                           Vector3T<Fixed>& side) const
+void HighwayGeometry::SampleAt(Fixed time, std::size_t& ia, std::size_t& ib, Fixed& f) const
 {
-    if (time >= m_Duration || m_CenterPoints.empty())
-        return false;
     if (time < Fixed::Zero)
         time = Fixed::Zero;
     // The sample index runs linearly with time over the whole road.
@@ -273,13 +323,101 @@ bool HighwayGeometry::Eval(Fixed time, Vector3T<Fixed>& centre, Vector3T<Fixed>&
         fraction = 0;
     else if (fraction > 65536)
         fraction = 65536;
-    Fixed const f = Fixed::FromRaw(fraction);
+    f = Fixed::FromRaw(fraction);
+    ia = static_cast<std::size_t>(a);
+    ib = static_cast<std::size_t>(b);
+}
+
+Vector3T<Fixed> HighwayGeometry::ShiftTo(Vector3T<I32> const& origin, std::size_t sample) const
+{
+    Vector3T<I32> const stretch =
+        m_StretchOrigins.empty() ? Vector3T<I32>() : m_StretchOrigins[sample >> StretchShift];
+    Vector3T<I32> const d = stretch - origin;
+    return Vector3T<Fixed>(Fixed::FromRaw(static_cast<I32>(static_cast<I64>(d.x) * 65536)),
+                           Fixed::FromRaw(static_cast<I32>(static_cast<I64>(d.y) * 65536)),
+                           Fixed::FromRaw(static_cast<I32>(static_cast<I64>(d.z) * 65536)));
+}
+
+bool HighwayGeometry::Eval(Fixed time, Vector3T<Fixed>& centre, Vector3T<Fixed>& surface, Vector3T<Fixed>& up,
+                           Vector3T<Fixed>& side) const
+{
+    return EvalFrom(m_Origin, time, centre, surface, up, side);
+}
+
+bool HighwayGeometry::EvalFrom(Vector3T<I32> const& origin, Fixed time, Vector3T<Fixed>& centre,
+                               Vector3T<Fixed>& surface, Vector3T<Fixed>& up, Vector3T<Fixed>& side) const
+{
+    if (time >= m_Duration || m_CenterPoints.empty())
+        return false;
+    std::size_t ia, ib;
+    Fixed f;
+    SampleAt(time, ia, ib, f);
     Fixed const u = Fixed::One - f;
-    std::size_t const ia = static_cast<std::size_t>(a), ib = static_cast<std::size_t>(b);
-    centre = Blend(m_CenterPoints[ia], m_CenterPoints[ib], u, f);
-    surface = Blend(m_SurfacePoints[ia], m_SurfacePoints[ib], u, f);
+    if (m_StretchOrigins.empty() && origin == Vector3T<I32>())
+    {
+        centre = Blend(m_CenterPoints[ia], m_CenterPoints[ib], u, f);
+        surface = Blend(m_SurfacePoints[ia], m_SurfacePoints[ib], u, f);
+    }
+    else
+    {
+        // Whole units added before the blend come out of it unchanged (u + f
+        // is exactly 1), so the points are those of the whole road, moved.
+        Vector3T<Fixed> const da = ShiftTo(origin, ia);
+        Vector3T<Fixed> const db = ShiftTo(origin, ib);
+        centre = Blend(m_CenterPoints[ia] + da, m_CenterPoints[ib] + db, u, f);
+        surface = Blend(m_SurfacePoints[ia] + da, m_SurfacePoints[ib] + db, u, f);
+    }
     up = Blend(m_UpVectors[ia], m_UpVectors[ib], u, f);
     side = Blend(m_SideVectors[ia], m_SideVectors[ib], u, f);
+    return true;
+}
+
+Vector3T<I32> HighwayGeometry::GetStretchOriginAt(Fixed time) const
+{
+    if (m_StretchOrigins.empty())
+        return Vector3T<I32>();
+    std::size_t ia, ib;
+    Fixed f;
+    SampleAt(time, ia, ib, f);
+    return m_StretchOrigins[ia >> StretchShift];
+}
+
+void HighwayGeometry::SetOrigin(Vector3T<I32> const& origin)
+{
+    if (m_StretchOrigins.empty() || origin == m_Origin)
+        return;
+    m_Origin = origin;
+    PolygonGeometryData& data = *m_Data;
+    std::size_t const count = m_StretchVertices.size();
+    std::size_t const perStretch = std::size_t(2) << StretchShift; // two vertices per sample
+    for (std::size_t k = 0; k < m_StretchOrigins.size(); ++k)
+    {
+        Vector3T<float> const d = ToFloat(m_StretchOrigins[k] - origin);
+        std::size_t const end = std::min(count, (k + 1) * perStretch);
+        for (std::size_t i = k * perStretch; i < end; ++i)
+            data.m_Vertices[m_FirstVertex + i] = m_StretchVertices[i] + d;
+    }
+    data.m_ChangedMask |= PolygonGeometryData::ChangedVertices;
+    // The ribbon's buffers hold the old places: the renderer makes new ones
+    // at the next draw and lets the old ones go.
+    data.m_RenderHandle = nullptr;
+}
+
+bool HighwayGeometry::Recentre(Fixed time)
+{
+    if (m_StretchOrigins.empty() || m_CenterPoints.empty())
+        return false;
+    std::size_t ia, ib;
+    Fixed f;
+    SampleAt(time, ia, ib, f);
+    Vector3T<Fixed> const& c = m_CenterPoints[ia];
+    Vector3T<I32> const at = m_StretchOrigins[ia >> StretchShift] +
+                             Vector3T<I32>(c.x.GetRaw() >> 16, c.y.GetRaw() >> 16, c.z.GetRaw() >> 16);
+    Vector3T<I32> const d = at - m_Origin;
+    if (d.x >= -RecentreDistance && d.x <= RecentreDistance && d.y >= -RecentreDistance &&
+        d.y <= RecentreDistance && d.z >= -RecentreDistance && d.z <= RecentreDistance)
+        return false;
+    SetOrigin(at - Vector3T<I32>(0, 0, 8192));
     return true;
 }
 

@@ -126,9 +126,19 @@ void LaneGroup::Construct()
 
 void LaneGroup::AddObstacle(Fixed time, int lane, Transform* prototype, Shader* shader)
 {
+    // The obstacles of a second share the origin of the first one's stretch
+    // of road (the whole second lies within a few dozen units of it).
+    int const second = WholeSeconds(time);
+    bool const firstOfSecond = second < 0 || static_cast<std::size_t>(second) >= m_Obstacles.size() ||
+                               m_Obstacles[static_cast<std::size_t>(second)].empty();
+    Vector3T<I32> const origin = !m_Highway
+                                     ? Vector3T<I32>()
+                                     : (firstOfSecond ? m_Highway->GetStretchOriginAt(time)
+                                                      : m_SecondOrigins[static_cast<std::size_t>(second)]);
     Vector3T<Fixed> ahead, unused, centre, surface, up, side;
-    if (!m_Highway || !m_Highway->Eval(time + Fixed::FromRaw(0x2000), ahead, unused, unused, unused) ||
-        !m_Highway->Eval(time, centre, surface, up, side))
+    if (!m_Highway ||
+        !m_Highway->EvalFrom(origin, time + Fixed::FromRaw(0x2000), ahead, unused, unused, unused) ||
+        !m_Highway->EvalFrom(origin, time, centre, surface, up, side))
     {
         Logger::Instance()->p("[W] ").p("LaneGroup::AddObstacle: Eval failed.").pLF();
         return;
@@ -172,7 +182,10 @@ void LaneGroup::AddObstacle(Fixed time, int lane, Transform* prototype, Shader* 
         m_Obstacles.resize(bucket + 1);
         m_SpinRates.resize(bucket + 1);
         m_ObstacleTimes.resize(bucket + 1);
+        m_SecondOrigins.resize(bucket + 1);
     }
+    if (m_Obstacles[bucket].empty())
+        m_SecondOrigins[bucket] = origin;
     m_Obstacles[bucket].push_back(obstacle);
     m_SpinRates[bucket].push_back(Random::GetFlt(Fixed(60), Fixed(120)));
     m_ObstacleTimes[bucket].push_back(time);
@@ -202,6 +215,7 @@ void LaneGroup::SetCurrentTime(Fixed time)
     {
         if (static_cast<std::size_t>(second) >= m_Obstacles.size())
             break;
+        FollowOrigin(static_cast<std::size_t>(second));
         Array<Ptr<LookTransform>> const& list = m_Obstacles[static_cast<std::size_t>(second)];
         Array<Fixed> const& rates = m_SpinRates[static_cast<std::size_t>(second)];
         for (std::size_t k = list.size(); k-- > 0;)
@@ -221,6 +235,25 @@ void LaneGroup::SetCurrentTime(Fixed time)
                 Vector3T<Fixed>(Fixed::FromRaw(angle.GetRaw() >> 1), angle, angle * Fixed::FromRaw(0xC000)));
         }
     }
+}
+
+void LaneGroup::FollowOrigin(std::size_t second)
+{
+    Vector3T<I32> const origin = m_Highway ? m_Highway->GetOrigin() : Vector3T<I32>();
+    Vector3T<I32>& from = m_SecondOrigins[second];
+    if (from == origin)
+        return;
+    // Whole units: the look direction and the matrices move exactly.
+    Vector3T<I32> const d = from - origin;
+    Vector3T<Fixed> const shift(Fixed::FromRaw(static_cast<I32>(static_cast<I64>(d.x) * 65536)),
+                                Fixed::FromRaw(static_cast<I32>(static_cast<I64>(d.y) * 65536)),
+                                Fixed::FromRaw(static_cast<I32>(static_cast<I64>(d.z) * 65536)));
+    for (Ptr<LookTransform> const& obstacle : m_Obstacles[second])
+    {
+        obstacle->SetTranslation(obstacle->GetTranslation() + shift);
+        obstacle->SetLookAt(obstacle->GetLookAt() + shift);
+    }
+    from = origin;
 }
 
 void LaneGroup::ShowSecond(int second, unsigned int show, int& budget)

@@ -47,7 +47,9 @@ public:
 
     // Per frame: on a new second hides the second left and shows up to 15
     // obstacles of the next four seconds (farthest first); animates the
-    // collectable ones.
+    // collectable ones. The obstacles of those four seconds are placed
+    // relative to the highway's origin (which moves along a road beyond the
+    // 16.16 range); the others wait until they come near.
     void SetCurrentTime(Fixed time);
 
     // Shows (show 1) or hides (0) the obstacles of one second, last first; each
@@ -73,6 +75,8 @@ public:
     Array<Array<Ptr<LookTransform>>> const& GetObstacles() const { return m_Obstacles; }
     Array<Array<Fixed>> const& GetObstacleTimes() const { return m_ObstacleTimes; }
     Array<Array<Fixed>> const& GetSpinRates() const { return m_SpinRates; }
+    // Per second, the origin (whole units) its obstacles' places are relative to.
+    Array<Vector3T<I32>> const& GetSecondOrigins() const { return m_SecondOrigins; }
 
 private:
     Ptr<Shader> m_ActiveShader;
@@ -84,9 +88,13 @@ private:
     Array<Array<Ptr<LookTransform>>> m_Obstacles;
     Array<Array<Fixed>> m_ObstacleTimes;
     Array<Array<Fixed>> m_SpinRates;
+    Array<Vector3T<I32>> m_SecondOrigins;
     int m_CurrentSecond;
     Fixed m_CurrentTime;
     int m_GoodCount;
     int m_BadCount;
+
+    // Moves the obstacles of one second to the highway's origin.
+    void FollowOrigin(std::size_t second);
 };
 } // namespace Velmora

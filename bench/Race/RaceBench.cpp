@@ -228,6 +228,9 @@ void BM_RaceFrame(benchmark::State& state)
     g_Allocations = 0;
     g_Counting = true;
     std::chrono::steady_clock::duration longest{};
+    // A road beyond the 16.16 range moves the world's origin with the ship now and then.
+    int moves = 0;
+    Vector3T<I32> origin = bench.m_Race->GetTrack()->GetHighway()->GetOrigin();
     for (auto _ : state)
     {
         auto const start = std::chrono::steady_clock::now();
@@ -235,6 +238,9 @@ void BM_RaceFrame(benchmark::State& state)
         auto const took = std::chrono::steady_clock::now() - start;
         if (took > longest)
             longest = took;
+        Vector3T<I32> const now = bench.m_Race->GetTrack()->GetHighway()->GetOrigin();
+        moves += now != origin;
+        origin = now;
         if (over)
         {
             // A new race of the same song, outside the measurement.
@@ -244,6 +250,7 @@ void BM_RaceFrame(benchmark::State& state)
             bench.Enter();
             for (int i = 0; i < 600; ++i)
                 bench.Frame();
+            origin = bench.m_Race->GetTrack()->GetHighway()->GetOrigin();
             g_Counting = true;
             state.ResumeTiming();
         }
@@ -254,6 +261,7 @@ void BM_RaceFrame(benchmark::State& state)
     state.counters["longest_us"] = std::chrono::duration<double, std::micro>(longest).count();
     state.counters["song_s"] = bench.m_Race->GetSongTime().ToFloat();
     state.counters["calls/frame"] = static_cast<double>(bench.m_Render->GetCalls().size());
+    state.counters["origin_moves"] = moves;
     bench.m_Race->Leave();
 }
 BENCHMARK(BM_RaceFrame);

@@ -138,6 +138,7 @@ void BM_HighwayFrame(benchmark::State& state)
     Vector3T<Fixed> c, s, u, v;
     for (auto _ : state)
     {
+        road->Recentre(t);
         road->SetCurrentTime(t);
         benchmark::DoNotOptimize(road->Eval(t, c, s, u, v));
         benchmark::DoNotOptimize(c);
@@ -163,6 +164,7 @@ void BM_CourseFrame(benchmark::State& state)
     Vector3T<Fixed> c, s, u, v;
     for (auto _ : state)
     {
+        road->Recentre(t);
         road->SetCurrentTime(t);
         road->Eval(t, c, s, u, v);
         lanes->SetCurrentTime(t);
@@ -175,4 +177,39 @@ void BM_CourseFrame(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CourseFrame);
+
+// Moving the world's origin on the longest road the track format holds
+// (32,768 points, loud all the way: some 300,000 units): the ribbon's 65,536
+// vertices are given anew relative to it. A race does this once every 16,384
+// units or more, a few dozen times at most in a whole race.
+void BM_HighwayRecentre(benchmark::State& state)
+{
+    GetSong(); // quiets the log and makes the tables
+    static Ptr<HighwayGeometry> const road = []
+    {
+        Array<Vector3T<Fixed>> points;
+        Array<Fixed> times;
+        for (int i = 0; i < 32768; ++i)
+        {
+            float const t = static_cast<float>(i) * 0.125f;
+            points.push_back(Vector3T<Fixed>(Fixed(190.0f + 10.0f * std::sin(t * 3.4f)),
+                                             Fixed(70.0f + 50.0f * std::sin(t * 5.0f + 1.0f)),
+                                             Fixed(40.0f + 30.0f * std::sin(t * 8.2f + 2.0f))));
+            times.push_back(Fixed(t));
+        }
+        Ptr<HighwayGeometry> r = HighwayGeometry::Create();
+        r->Construct(points, times);
+        return r;
+    }();
+    Fixed const near = road->GetDuration() * Fixed(0.5f);
+    Fixed const far = road->GetDuration() * Fixed(0.75f);
+    bool at = false;
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(road->Recentre(at ? near : far));
+        at = !at;
+    }
+    state.counters["beyond_range"] = road->IsBeyondRange() ? 1 : 0;
+}
+BENCHMARK(BM_HighwayRecentre)->Unit(benchmark::kMicrosecond);
 } // namespace

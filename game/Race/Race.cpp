@@ -9,7 +9,6 @@
 #include "Velmora/Scene/ShaderHelpers.h"
 #include "Velmora/System/Logger.h"
 #include "Velmora/System/Random.h"
-#include "Velmora/System/System.h"
 
 using namespace Velmora;
 
@@ -29,6 +28,7 @@ Fixed const StarsUp(1.5f);
 Fixed const LookAhead = Fixed::FromRaw(0x4000);
 // An obstacle closer than about 2.24 units (squared 5) is touched.
 Fixed const TouchDistanceSquared(5);
+Fixed const TouchDistance = Fixed::FromRaw(146543); // the square root of 5, rounded up
 Fixed const ShakeTime = Fixed::FromRaw(0x4000);
 Fixed const ShakeAmplitude = Fixed::FromRaw(4915);
 Fixed const SpeedFactor = Fixed::FromRaw(6553);
@@ -51,18 +51,19 @@ Vector4T<Fixed> Part(I32 x0, I32 y0, I32 x1, I32 y1)
     return Vector4T<Fixed>(Fixed::FromRaw(x0), Fixed::FromRaw(y0), Fixed::FromRaw(x1), Fixed::FromRaw(y1));
 }
 
+// Good obstacles keep the active shader until they are dealt with.
+bool IsCollectable(LaneGroup const& lanes, LookTransform const* obstacle)
+{
+    if (obstacle->GetNumChildren() == 0)
+        return false;
+    Node* child = obstacle->GetChild(0);
+    Drawable const* drawable = child ? child->Cast<Drawable>() : nullptr;
+    return drawable && drawable->GetShader() == lanes.GetActiveShader();
+}
+
 V3 At(int x, int y)
 {
     return V3(Fixed(x), Fixed(y), Fixed(0));
-}
-
-// Seconds of the timer since `start`, as the frame clock reads them: the
-// microseconds scaled to 16.16 in integers, truncated, so that the song clock
-// advances exactly as the frames' delta times add up.
-Fixed SecondsSince(U32 ticks, U32 start)
-{
-    U64 const elapsed = ticks - start;
-    return Fixed::FromRaw(static_cast<I32>(elapsed * 65536u / 1000000u));
 }
 
 Fixed TowardsZero(Fixed value, Fixed step)
@@ -90,7 +91,7 @@ float FadeComponent(float c, Fixed step)
 } // namespace
 
 Race::Race()
-    : m_SongStartTicks(0), m_Finished(false), m_Score(0), m_Energy(0), m_PerfectPicks(0), m_Streak(0),
+    : m_Finished(false), m_Score(0), m_Energy(0), m_PerfectPicks(0), m_Streak(0),
       m_PickupColor(0.0f, 0.0f, 0.0f, 0.0f), m_CapsulesCollected(0), m_MinesHit(0)
 {
 }
@@ -130,11 +131,21 @@ bool Race::Enter(Scene const& scene, std::string const& songPath, AudioSource* m
 
 void Race::Start(U32 ticks)
 {
-    m_SongStartTicks = ticks;
+    m_Clock.Start(ticks);
+    m_SongTime = m_Clock.GetTime();
+    // Without this the first frame would show the ship and the camera where
+    // the last race left them (or nowhere) and the last race's time.
+    if (!m_Finished && m_Player && m_Player->HasShip())
+    {
+        Placement();
+        CourseTime();
+        TimeReadout();
+    }
 }
 
 void Race::Leave()
 {
+    m_PendingMiss = nullptr;
     if (m_Track)
         m_Track->Exit();
     if (m_Player)
@@ -253,6 +264,7 @@ void Race::ResetScoring()
     Logger::Instance()->p("[D] ").p("Perfect Picks=").p(m_PerfectPicks).pLF();
     m_Streak = 0;
     m_LastMissedTime = Fixed(0);
+    m_PendingMiss = nullptr;
     m_Score = 0;
     m_Energy = 0;
     m_CapsulesCollected = 0;
@@ -268,7 +280,8 @@ int Race::PerfectPicksFor(int capsules)
 bool Race::Step(U32 buttons, U32 prevButtons, Fixed deltaTime, U32 ticks)
 {
     U32 const pressed = buttons & ~prevButtons;
-    m_SongTime = SecondsSince(ticks, m_SongStartTicks);
+    m_Clock.Advance(ticks);
+    m_SongTime = m_Clock.GetTime();
     if (!m_Finished && m_Player)
     {
         LaneInput(pressed);
@@ -276,7 +289,7 @@ bool Race::Step(U32 buttons, U32 prevButtons, Fixed deltaTime, U32 ticks)
         Placement();
         CourseTime();
         Collisions();
-        TimeReadout(ticks);
+        TimeReadout();
     }
 
     // The decorations go on after the player gave up.
@@ -288,7 +301,7 @@ bool Race::Step(U32 buttons, U32 prevButtons, Fixed deltaTime, U32 ticks)
         m_PickupEffect->Update(m_PickupColor);
     if (m_PerfectEffect)
         m_PerfectEffect->Update(speed, deltaTime);
-    return EndCheck(pressed, ticks);
+    return EndCheck(pressed);
 }
 
 void Race::LaneInput(U32 pressed)
@@ -377,11 +390,14 @@ void Race::SidewaysMotion(Fixed deltaTime)
 
 void Race::Placement()
 {
-    HighwayGeometry const* highway = m_Track ? m_Track->GetHighway() : nullptr;
+    HighwayGeometry* highway = m_Track ? m_Track->GetHighway() : nullptr;
     if (!highway)
         return;
     Player& p = *m_Player;
     Fixed const t = m_SongTime;
+    // On a road beyond the 16.16 range the world's origin follows the ship;
+    // the lanes follow it in the course-time step.
+    highway->Recentre(t);
     V3 c0, s0, u0, v0, c1, s1, u1, v1;
     // At or past the end of the road there is nothing to place on.
     if (!highway->Eval(t, c0, s0, u0, v0) || !highway->Eval(t + LookAhead, c1, s1, u1, v1))
@@ -403,6 +419,7 @@ void Race::Placement()
     V3 const ahead = c1 - c0;
     V3 forward = ahead;
     forward.Normalize();
+    m_Forward = forward;
     V3 const camera = c0 + side + u0 * CameraUp - forward * CameraBack;
     p.m_CameraRig->SetUp(u0);
     p.m_CameraRig->SetTranslation(camera);
@@ -435,18 +452,79 @@ void Race::Collisions()
     LookTransform* nearest = lanes->FindNearestObstacle(m_Player->m_Ship, distanceSquared);
     if (nearest && distanceSquared < TouchDistanceSquared)
     {
+        if (m_PendingMiss.Get() == nearest)
+            m_PendingMiss = nullptr; // collected after all
+        else if (m_PendingMiss)
+            CountPendingMiss(); // the clock passed that one first
         ApplyPickup(nearest);
         // May destroy the obstacle: it is not used after this.
         lanes->RemoveObstacle(nearest);
     }
+    CountMisses();
+}
 
-    // A capsule that passed the ship uncollected breaks the streak.
-    Fixed const missed = lanes->GetMissedObstacleTime(m_SongTime);
-    if (missed > m_LastMissedTime)
+// A capsule that passed the ship uncollected breaks the streak, once it can no
+// longer be touched.
+void Race::CountMisses()
+{
+    if (m_PendingMiss && !CanStillBeTouched(m_PendingMiss))
+        CountPendingMiss();
+
+    // The capsules of this second that the clock passed since the last one
+    // counted, still shown and collectable.
+    LaneGroup const* lanes = m_Track->GetLanes();
+    int const second = m_SongTime.GetRaw() / 65536;
+    if (second < 0 || static_cast<std::size_t>(second) >= lanes->GetObstacleTimes().size())
+        return;
+    Array<Ptr<LookTransform>> const& obstacles = lanes->GetObstacles()[static_cast<std::size_t>(second)];
+    Array<Fixed> const& times = lanes->GetObstacleTimes()[static_cast<std::size_t>(second)];
+    LookTransform* latest = nullptr;
+    Fixed latestTime = m_LastMissedTime;
+    int passed = 0;
+    for (std::size_t k = 0; k < obstacles.size(); ++k)
     {
-        m_LastMissedTime = missed;
-        m_Streak = 0;
+        LookTransform* obstacle = obstacles[k];
+        if (times[k] >= m_SongTime || times[k] <= m_LastMissedTime || obstacle->m_Enabled != 1 ||
+            !IsCollectable(*lanes, obstacle))
+            continue;
+        ++passed;
+        if (times[k] > latestTime)
+        {
+            latestTime = times[k];
+            latest = obstacle;
+        }
     }
+    if (!latest)
+        return;
+    m_LastMissedTime = latestTime;
+    if (m_PendingMiss)
+        CountPendingMiss();
+    // Two passed in one frame: at least the earlier one was missed.
+    if (passed > 1 || !CanStillBeTouched(latest))
+        m_Streak = 0;
+    else
+        m_PendingMiss = latest;
+}
+
+// The touch test measures the ship's place as drawn in the frame before, so a
+// capsule can be touched until the ship placed now is more than the touch
+// distance past it along the road; the road never turns back on itself within
+// the second in which a capsule can be touched. A capsule that is hidden (its
+// second left) or taken out is never touched again.
+bool Race::CanStillBeTouched(LookTransform const* capsule) const
+{
+    LaneGroup const* lanes = m_Track->GetLanes();
+    if (capsule->m_Enabled != 1 || capsule->GetParent() != lanes || !m_Player)
+        return false;
+    V3 const apart = m_Player->m_Ship->GetTranslation() - (capsule->GetTranslation() + capsule->GetOffset());
+    Fixed const past = apart.Dot(m_Forward);
+    return past < TouchDistance;
+}
+
+void Race::CountPendingMiss()
+{
+    m_PendingMiss = nullptr;
+    m_Streak = 0;
 }
 
 void Race::ApplyPickup(Transform* obstacle)
@@ -506,14 +584,13 @@ void Race::RefreshHud()
     }
 }
 
-void Race::TimeReadout(U32 ticks)
+void Race::TimeReadout()
 {
     if (!m_TimeText)
         return;
-    U32 const elapsed = ticks - m_SongStartTicks;
-    unsigned const ms = static_cast<unsigned>(static_cast<double>(elapsed) * System::TicksToMilliSeconds);
-    char text[16];
-    std::snprintf(text, sizeof(text), "%02u:%02u", ms / 60000u, (ms / 1000u) % 60u);
+    unsigned long long const ms = m_Clock.GetMilliSeconds();
+    char text[32];
+    std::snprintf(text, sizeof(text), "%02llu:%02llu", ms / 60000u, (ms / 1000u) % 60u);
     m_TimeText->SetText(text);
 }
 
@@ -527,21 +604,18 @@ void Race::FadePickupColor(Fixed deltaTime)
     m_PickupColor.w = FadeComponent(m_PickupColor.w, step);
 }
 
-bool Race::EndCheck(U32 pressed, U32 ticks)
+bool Race::EndCheck(U32 pressed)
 {
-    bool const over = m_SongTime > m_SongDuration;
+    bool const over = m_SongTime > m_SongDuration || m_Clock.IsBeyondRange();
 
     if (!m_Finished && (pressed & Input::ButtonMenu))
     {
         // From the next frame on the clock reads two seconds before the end, so
-        // the race fades out and ends as it would at the end of the song.
+        // the race fades out and ends as it would at the end of the song. A
+        // song shorter than the fade starts the fade at once; a race already
+        // fading goes on from where it is.
         m_Finished = true;
-        double seconds = static_cast<double>((m_SongDuration - FadeTime).ToFloat());
-        // A song shorter than the fade starts the fade at once (a negative
-        // count of ticks has no meaning).
-        if (seconds < 0.0)
-            seconds = 0.0;
-        m_SongStartTicks = ticks - static_cast<U32>(seconds / System::TicksToSeconds);
+        m_Clock.MoveForwardTo(m_SongDuration - FadeTime);
     }
 
     if (m_SongTime + FadeTime >= m_SongDuration)

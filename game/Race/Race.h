@@ -16,6 +16,7 @@
 #include "Race/PerfectEffect.h"
 #include "Race/PickupEffect.h"
 #include "Race/Player.h"
+#include "Race/RaceClock.h"
 #include "Race/Starfield.h"
 #include "Velmora/App/AudioSource.h"
 #include "Velmora/Math/Fixed.h"
@@ -60,7 +61,9 @@ public:
     // the course is not valid or the ship is missing; call Leave in any case.
     // `music` (may be null) receives the fade-out at the end.
     bool Enter(Scene const& scene, std::string const& songPath, Velmora::AudioSource* music);
-    // The song clock reads 0 at these timer ticks (right after the music started).
+    // The song clock reads 0 at these timer ticks (right after the music
+    // started). The ship, the camera and the read-outs are placed for song
+    // time 0 at once, so the first frame drawn shows the start of the race.
     void Start(Velmora::U32 ticks);
     // One frame of the race with this frame's and the previous frame's buttons,
     // the frame's delta time and the timer ticks now. True once the song clock
@@ -88,9 +91,11 @@ public:
     int GetLane() const;
     Velmora::Fixed GetSongTime() const { return m_SongTime; }
     Velmora::Fixed GetSongDuration() const { return m_SongDuration; }
-    Velmora::U32 GetSongStartTicks() const { return m_SongStartTicks; }
+    RaceClock const& GetClock() const { return m_Clock; }
     bool IsFinished() const { return m_Finished; }
     Velmora::Fixed GetLastMissedTime() const { return m_LastMissedTime; }
+    // The capsule whose miss waits until it can no longer be touched; null if none.
+    Velmora::LookTransform* GetPendingMiss() const { return m_PendingMiss; }
     Velmora::Vector4T<float> GetPickupColor() const { return m_PickupColor; }
     // Obstacles touched since Enter.
     int GetCapsulesCollected() const { return m_CapsulesCollected; }
@@ -127,16 +132,19 @@ private:
     void Placement();
     void CourseTime();
     void Collisions();
-    void TimeReadout(Velmora::U32 ticks);
+    void CountMisses();
+    bool CanStillBeTouched(Velmora::LookTransform const* capsule) const;
+    void CountPendingMiss();
+    void TimeReadout();
     void FadePickupColor(Velmora::Fixed deltaTime);
-    bool EndCheck(Velmora::U32 pressed, Velmora::U32 ticks);
+    bool EndCheck(Velmora::U32 pressed);
 
     void RefreshHud();
 
     // The race.
     Velmora::Ptr<AudioTrack> m_Track;
     Velmora::Ptr<Player> m_Player;
-    Velmora::U32 m_SongStartTicks;
+    RaceClock m_Clock;
     Velmora::Fixed m_SongTime;
     Velmora::Fixed m_SongDuration;
     bool m_Finished;
@@ -145,6 +153,12 @@ private:
     int m_PerfectPicks;
     int m_Streak;
     Velmora::Fixed m_LastMissedTime;
+    // A capsule the song clock has passed that the ship may still touch: its
+    // miss is counted once it can no longer be touched, or before any other
+    // pickup (in the order the clock passed them).
+    Velmora::Ptr<Velmora::LookTransform> m_PendingMiss;
+    // The road's direction at the ship, from the last placement.
+    Velmora::Vector3T<Velmora::Fixed> m_Forward;
     Velmora::Vector4T<float> m_PickupColor;
     int m_CapsulesCollected;
     int m_MinesHit;

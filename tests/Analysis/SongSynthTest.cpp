@@ -1,5 +1,6 @@
 #include "SongSynth.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -124,6 +125,38 @@ TEST(SongSynth, InvalidSpecsAreRefused)
     EXPECT_FALSE(SongSynth::IsValid(spec, nullptr));
     EXPECT_TRUE(SongSynth::Render16(spec).empty());
     EXPECT_FALSE(std::filesystem::exists(folder / "x.ogg"));
+}
+
+TEST(SongSynth, DrumsAndBassCanStayLoudInEverySection)
+{
+    // Sections last 16 beats (8 s at 120 BPM); each one's loudness, with one
+    // arrangement throughout, stays near the loudest.
+    long const rate = 8000;
+    SongSynth::SongSpec spec = MakeSpec(Content::Piece, static_cast<int>(rate), 1, rate * 8 * 6);
+    spec.m_DrumsAndBass = 1.0;
+    std::vector<std::int16_t> const loud = SongSynth::Render16(spec);
+    ASSERT_EQ(loud.size(), static_cast<std::size_t>(rate * 8 * 6));
+    std::vector<double> energy;
+    for (long section = 0; section < 6; ++section)
+    {
+        double sum = 0.0;
+        // From the second beat on: the first glides from the previous section.
+        for (long i = section * 8 * rate + rate; i < (section + 1) * 8 * rate; ++i)
+            sum += static_cast<double>(loud[static_cast<std::size_t>(i)]) * loud[static_cast<std::size_t>(i)];
+        energy.push_back(sum);
+    }
+    double const top = *std::max_element(energy.begin(), energy.end());
+    for (double e : energy)
+        EXPECT_GT(e, 0.6 * top);
+    // A level of its own names its own song; the usual piece keeps its name.
+    SongSynth::SongSpec usual = spec;
+    usual.m_DrumsAndBass = 0.0;
+    EXPECT_NE(SongSynth::GetReferenceName(spec), SongSynth::GetReferenceName(usual));
+    for (double bad : {-0.1, 1.5})
+    {
+        spec.m_DrumsAndBass = bad;
+        EXPECT_FALSE(SongSynth::IsValid(spec, nullptr)) << bad;
+    }
 }
 
 // sonavex-songsynth, run as a user runs it.

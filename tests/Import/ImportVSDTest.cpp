@@ -222,7 +222,9 @@ TEST_F(ImportVSDTest, ObjectTableReferences)
         int parentID;
         char const* message;
     };
-    for (Case const& c : {Case{"undefined -1", -1, "[E] ImportVSD: Undefined Object for ID#-1"},
+    // -1 is how a top-level transform is written: the root, without a line.
+    for (Case const& c : {Case{"top level -1", -1, nullptr},
+                          Case{"negative -2", -2, "[E] ImportVSD: Undefined Object for ID#-2"},
                           Case{"beyond table", 5, "[E] ImportVSD: Undefined Object for ID#5"},
                           Case{"empty entry", 2, "[E] ImportVSD: Undefined Object for ID#2"},
                           Case{"material", 0, "[E] ImportVSD: Object Type Mismatch ID#0"},
@@ -238,7 +240,14 @@ TEST_F(ImportVSDTest, ObjectTableReferences)
         Transform* t = Find<Transform>(root, "T");
         ASSERT_TRUE(t);
         EXPECT_EQ(t->GetParent(), root.Get()); // the root is the fallback
-        EXPECT_TRUE(HasLine(m_Log, c.message));
+        if (c.message)
+        {
+            EXPECT_TRUE(HasLine(m_Log, c.message));
+        }
+        else
+        {
+            EXPECT_EQ(m_Log.find("[E] "), std::string::npos) << m_Log;
+        }
     }
 }
 

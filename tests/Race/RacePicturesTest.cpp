@@ -111,7 +111,10 @@ TEST(RacePictures, StartCapsuleBurstAndFadeLookLikeTheirReferences)
     for (int i = 0; i < 600 && afterPickup < 3; ++i)
     {
         picture = frame(0);
-        if (!armed && race->GetLastMissedTime() >= passed && race->GetSongTime() < target)
+        // Armed once the passed capsule has ended the run (its miss counts
+        // when the ship can no longer touch it).
+        if (!armed && race->GetLastMissedTime() >= passed && !race->GetPendingMiss() &&
+            race->GetSongTime() < target)
         {
             race->SetStreak(race->GetPerfectPicks() - 1);
             armed = true;

@@ -357,6 +357,133 @@ TEST_F(RaceTestCase, AShipOnTheMiddleLaneCollectsTheMiddleCapsulesAndMissesTheOt
     EXPECT_GT(race.GetLastMissedTime(), Fixed(0));
 }
 
+// A ship that arrives in a capsule's lane a little late touches it a few frames
+// after the song clock passed its time (the touch test measures the places of
+// the frame before). Such a capsule is collected, not missed: the run goes on.
+TEST_F(RaceTestCase, ACapsuleTouchedJustAfterItsTimeIsCollectedNotMissed)
+{
+    // The first capsule on a side lane, 3 s or more into the course.
+    std::size_t second = 0, index = 0;
+    Fixed time;
+    int side = 0;
+    {
+        RaceRun probe;
+        ASSERT_TRUE(probe.Enter(m_Song));
+        LaneGroup const& lanes = *probe.GetRace().GetTrack()->GetLanes();
+        HighwayGeometry const& road = *probe.GetRace().GetTrack()->GetHighway();
+        for (std::size_t s = 3; s < lanes.GetObstacles().size() && side == 0; ++s)
+        {
+            for (std::size_t k = 0; k < lanes.GetObstacles()[s].size() && side == 0; ++k)
+            {
+                LookTransform const* o = lanes.GetObstacles()[s][k];
+                int const across = SidewaysPosition(road, o, lanes.GetObstacleTimes()[s][k]);
+                if (IsCapsule(lanes, o) && across != 0)
+                {
+                    second = s;
+                    index = k;
+                    time = lanes.GetObstacleTimes()[s][k];
+                    side = across;
+                }
+            }
+        }
+        probe.GetRace().Leave();
+    }
+    ASSERT_NE(side, 0);
+    // The first frame whose song time lies past the capsule's.
+    long passFrame = static_cast<long>(time.ToFloat() * 60.0f);
+    while (Fixed::FromRaw(
+               static_cast<I32>(static_cast<long long>(passFrame) * 1000000 / 60 * 65536 / 1000000)) <= time)
+        ++passFrame;
+
+    int late = 0, inTime = 0, passed = 0;
+    for (long press = passFrame - 24; press <= passFrame + 2; ++press)
+    {
+        SCOPED_TRACE(press - passFrame);
+        RaceRun run;
+        ASSERT_TRUE(run.Enter(m_Song));
+        Race& race = run.GetRace();
+        Ptr<LookTransform> const capsule = race.GetTrack()->GetLanes()->GetObstacles()[second][index];
+        long const first = passFrame - 60;
+        run.GetClock().Skip(first - 1);
+        race.SetStreak(3);
+        int streakAtPass = -1, streakBefore = 0, collectedBefore = 0, minesBefore = 0;
+        bool touched = false, touchedLate = false, quiet = true;
+        for (long f = first; f <= passFrame + 70; ++f)
+        {
+            streakBefore = race.GetStreak();
+            collectedBefore = race.GetCapsulesCollected();
+            minesBefore = race.GetMinesHit();
+            if (f == passFrame)
+                streakAtPass = streakBefore;
+            run.Frame(f == press ? (side > 0 ? Right : Left) : 0);
+            bool const now = !touched && capsule->GetParent() == nullptr;
+            if (f >= passFrame && !touched && !now)
+                quiet = quiet && race.GetCapsulesCollected() == collectedBefore &&
+                        race.GetMinesHit() == minesBefore;
+            if (now)
+            {
+                touched = true;
+                touchedLate = f >= passFrame;
+                EXPECT_EQ(race.GetCapsulesCollected(), collectedBefore + 1);
+                if (touchedLate && quiet && race.GetMinesHit() == minesBefore)
+                {
+                    // The streak went on from where it stood when the clock passed the capsule.
+                    EXPECT_EQ(race.GetStreak(), streakAtPass + 1);
+                    EXPECT_EQ(race.GetPendingMiss(), nullptr);
+                    ++late;
+                }
+                else if (!touchedLate)
+                {
+                    EXPECT_EQ(race.GetStreak(), streakBefore + 1);
+                    ++inTime;
+                }
+            }
+        }
+        if (!touched)
+        {
+            // Missed: counted once it could no longer be touched, by the end of its second at the latest.
+            ++passed;
+            EXPECT_GE(race.GetLastMissedTime(), time);
+            EXPECT_EQ(race.GetPendingMiss(), nullptr);
+        }
+    }
+    // The presses cover all three outcomes.
+    EXPECT_GT(late, 0);
+    EXPECT_GT(inTime, 0);
+    EXPECT_GT(passed, 0);
+}
+
+TEST_F(RaceTestCase, ACapsuleOutOfReachIsCountedMissedOnceTheShipIsPastIt)
+{
+    // The ship keeps to the middle: a side-lane capsule the clock passes waits
+    // only while the ship is within the touch distance (about 2.24 units) of
+    // its place along the road, a few frames at the road's 20 to 80 units a
+    // second, and then breaks the run.
+    RaceRun run;
+    ASSERT_TRUE(run.Enter(m_Song));
+    Race& race = run.GetRace();
+    int episodes = 0, longest = 0, length = 0, frames = 0;
+    while (!run.Frame() && frames++ < 60 * 40)
+    {
+        if (race.GetPendingMiss())
+        {
+            episodes += length == 0;
+            ++length;
+            if (length > longest)
+                longest = length;
+            continue;
+        }
+        if (length > 0)
+        {
+            EXPECT_LE(race.GetStreak(), 1) << "a capsule that passed uncollected breaks the run";
+        }
+        length = 0;
+    }
+    EXPECT_GT(episodes, 0);
+    EXPECT_LE(longest, 8);
+    EXPECT_EQ(race.GetPendingMiss(), nullptr);
+}
+
 // ---- read-outs and colour -----------------------------------------------------
 
 TEST_F(RaceTestCase, TheTimeReadOutShowsMinutesAndSecondsOfTheSongClock)
@@ -506,17 +633,162 @@ TEST_F(RaceTestCase, MenuOnACourseShorterThanTheFadeStartsTheFadeAtOnce)
     ASSERT_TRUE(run.Enter(song));
     Race& race = run.GetRace();
     run.Frame();
+    Fixed const before = race.GetSongTime();
     run.Frame(Menu);
     run.Frame();
-    // The clock starts again from 0 rather than from a time before the start.
-    EXPECT_LT(race.GetSongTime(), Fixed::FromRaw(1200));
+    // Two seconds before the end lies before the start: the clock goes on
+    // from where it was, and the fade has begun.
+    EXPECT_GT(race.GetSongTime(), before);
+    EXPECT_LT(race.GetSongTime(), Fixed::FromRaw(3400));
+    EXPECT_EQ(race.GetFade()->m_Enabled, 1);
     bool over = false;
     for (int i = 0; i < 200 && !over; ++i)
         over = run.Frame();
     EXPECT_TRUE(over);
 }
 
+// A course of four wavy seconds whose last record lies at `lastTime` (as one
+// damaged record would put it).
+std::string WriteCourseEndingAt(TestSupport::TempDir const& dir, float lastTime)
+{
+    std::vector<TrackRecord> records = WavyRecords(4);
+    records.push_back(TrackRecord{100.0f, 60.0f, 30.0f, lastTime});
+    std::string const song = dir.File("ending-" + std::to_string(static_cast<int>(lastTime)) + ".ogg");
+    EXPECT_TRUE(
+        TestSupport::WriteBytes(song + ".trk", TrackBytes(1, static_cast<int>(records.size()), records)));
+    return song;
+}
+
+// Races on to just before `frame` with a frame every 1000 s: the timer's
+// readings lie less than 2^32 microseconds apart, as a running game's do.
+void RaceOnTo(RaceRun& run, long frame)
+{
+    long const step = 1000L * 60;
+    while (run.GetClock().GetFrame() + step < frame - 1)
+    {
+        run.GetClock().Skip(step - 1);
+        run.Frame();
+    }
+    run.GetClock().Skip(frame - 1 - run.GetClock().GetFrame());
+}
+
+TEST_F(RaceTestCase, MenuEndsARaceOfAnyLengthAndNeverTurnsTheClockBack)
+{
+    struct Case
+    {
+        char const* m_What;
+        float m_LastTime;   // the course's last record
+        long m_PressFrame;  // Menu is pressed in this frame
+        float m_ClockAfter; // the song clock in the frame after, without that frame
+    } const cases[] = {
+        {"a song of 200 s", 200.0f, 30 * 60, 198.0f},
+        {"past 2^32 microseconds", 5000.0f, 4300 * 60, 4998.0f},
+        {"before 2^32 microseconds, ending after", 5000.0f, 100 * 60, 4998.0f},
+        {"the longest time a track file holds", 32767.0f, 60, 32765.0f},
+        {"already fading", 200.0f, 199 * 60, 199.0f},
+        {"in the last frames", 200.0f, 199 * 60 + 59, 199.0f + 59.0f / 60.0f},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.m_What);
+        std::string const song = WriteCourseEndingAt(m_Dir, c.m_LastTime);
+        RaceRun run;
+        ASSERT_TRUE(run.Enter(song));
+        Race& race = run.GetRace();
+        ASSERT_EQ(race.GetSongDuration(), Fixed(c.m_LastTime));
+        RaceOnTo(run, c.m_PressFrame);
+        EXPECT_FALSE(run.Frame(Menu));
+        // The song clock follows the timer however long the race.
+        EXPECT_NEAR(race.GetSongTime().ToFloat(), static_cast<float>(c.m_PressFrame) / 60.0f, 0.001f);
+        run.Frame();
+        float const frame = 1.0f / 60.0f;
+        EXPECT_GE(race.GetSongTime().ToFloat(), c.m_ClockAfter + frame - 0.0001f);
+        EXPECT_LE(race.GetSongTime().ToFloat(), c.m_ClockAfter + frame + 0.0001f);
+        // The fade runs out and the race ends within the two seconds.
+        int frames = 1;
+        bool over = false;
+        while (!over && frames < 200)
+        {
+            over = run.Frame();
+            ++frames;
+        }
+        EXPECT_TRUE(over);
+        EXPECT_LE(frames, 121);
+        EXPECT_EQ(race.GetFade()->m_Enabled, 1);
+    }
+}
+
+TEST_F(RaceTestCase, TheTimeReadOutGoesOnPastAnHour)
+{
+    std::string const song = WriteCourseEndingAt(m_Dir, 5000.0f);
+    RaceRun run;
+    ASSERT_TRUE(run.Enter(song));
+    Race& race = run.GetRace();
+    // 4300 s: past the 32-bit microsecond range of the timer.
+    RaceOnTo(run, 4300 * 60);
+    EXPECT_FALSE(run.Frame());
+    EXPECT_EQ(race.GetTimeText()->GetText(), "71:40");
+    EXPECT_EQ(race.GetSongTime().ToInt(), 4300);
+}
+
 // ---- set-up and leaving --------------------------------------------------------
+
+// Where the start of a course puts the ship and the chase camera, as the
+// placement rules have it.
+void ExpectPlacedAtTheStart(Race const& race)
+{
+    HighwayGeometry const& road = *race.GetTrack()->GetHighway();
+    Vector3T<Fixed> c0, s0, u0, v0, c1, s1, u1, v1;
+    ASSERT_TRUE(road.Eval(Fixed(0), c0, s0, u0, v0));
+    ASSERT_TRUE(road.Eval(Fixed::FromRaw(0x4000), c1, s1, u1, v1));
+    Player const& player = *race.GetPlayer();
+    EXPECT_EQ(player.m_Ship->GetTranslation(), s0);
+    EXPECT_EQ(player.m_Ship->GetLookAt(), s1);
+    EXPECT_EQ(player.m_Ship->GetUp(), u0);
+    Vector3T<Fixed> forward = c1 - c0;
+    forward.Normalize();
+    Vector3T<Fixed> const camera = c0 + u0 * Fixed(4) - forward * Fixed(7);
+    EXPECT_EQ(player.m_CameraRig->GetTranslation(), camera);
+    Matrix4T<Fixed> const& drawn = player.m_CameraRig->GetWorldMatrix();
+    EXPECT_EQ(Vector3T<Fixed>(drawn[12], drawn[13], drawn[14]), camera) << "the first frame draws the start";
+    EXPECT_EQ(race.GetTimeText()->GetText(), "00:00");
+    EXPECT_EQ(race.GetTrack()->GetLanes()->GetCurrentSecond(), 0);
+}
+
+TEST_F(RaceTestCase, StartingARaceOnTheGamesDataLogsNoError)
+{
+    // The ship, capsule and mine scenes hang their top transforms under the
+    // root (parent -1): no error line for that.
+    RaceRun run;
+    TestSupport::LogCapture log;
+    ASSERT_TRUE(run.Enter(m_Song));
+    EXPECT_EQ(log.Text().find("[E] "), std::string::npos) << log.Text();
+}
+
+TEST_F(RaceTestCase, TheFirstFrameOfEveryRaceShowsItsStart)
+{
+    std::string const other = WriteWavyTrack(m_Dir.File("other.ogg"), 20);
+    RaceRun run;
+    Race& race = run.GetRace();
+    struct Step
+    {
+        char const* m_What;
+        std::string m_Song;
+        long m_Frames; // raced before leaving
+    } const races[] = {{"the first race", m_Song, 12 * 60},
+                       {"the next race", other, 5 * 60},
+                       {"the same song again", m_Song, 0}};
+    for (Step const& r : races)
+    {
+        SCOPED_TRACE(r.m_What);
+        // Enter and Start, then the draw of the transition frame, with no race step.
+        ASSERT_TRUE(run.Enter(r.m_Song));
+        ExpectPlacedAtTheStart(race);
+        for (long i = 0; i < r.m_Frames; ++i)
+            run.Frame(i == 30 ? Right : 0);
+        race.Leave();
+    }
+}
 
 TEST_F(RaceTestCase, EnterHangsTheRaceIntoTheSceneAndLeaveTakesItOut)
 {

@@ -202,19 +202,20 @@ private:
 // ---- the clock ------------------------------------------------------------
 
 // The timer as the virtual clock moves it, exactly 1/60 s per frame (60 frames
-// are 1,000,000 ticks), and the frame clock read from it as the application
-// reads it (microseconds to 16.16 seconds in integers, truncated).
+// are 1,000,000 ticks; a long race may step coarser), and the frame clock read
+// from it as the application reads it (microseconds to 16.16 seconds in
+// integers, truncated). The timer wraps as the 32-bit one does.
 class FrameClock
 {
 public:
-    explicit FrameClock(U32 start = 0) : m_Start(start) {}
+    explicit FrameClock(U32 start = 0, int framesPerSecond = 60) : m_Start(start), m_Rate(framesPerSecond) {}
 
     void Next()
     {
         ++m_Frame;
-        Fixed const previous = m_Time;
+        Velmora::I64 const previous = m_Time;
         m_Time = Read();
-        m_Delta = m_Time - previous;
+        m_Delta = Fixed::FromRaw(static_cast<Velmora::I32>(m_Time - previous));
     }
     // Jumps by whole frames without stepping anything.
     void Skip(long frames)
@@ -223,20 +224,21 @@ public:
         m_Time = Read();
     }
 
-    U32 GetTicks() const { return m_Start + static_cast<U32>(m_Frame * 1000000LL / 60); }
+    U32 GetTicks() const { return m_Start + static_cast<U32>(Ticks()); }
     long GetFrame() const { return static_cast<long>(m_Frame); }
     Fixed GetDelta() const { return m_Delta; }
 
 private:
-    Fixed Read() const
+    Velmora::U64 Ticks() const
     {
-        Velmora::U64 const ticks = GetTicks() - m_Start;
-        return Fixed::FromRaw(static_cast<Velmora::I32>(ticks * 65536u / 1000000u));
+        return static_cast<Velmora::U64>(m_Frame) * 1000000u / static_cast<unsigned>(m_Rate);
     }
+    Velmora::I64 Read() const { return static_cast<Velmora::I64>(Ticks() * 65536u / 1000000u); }
 
     U32 m_Start;
+    int m_Rate;
     long long m_Frame = 0;
-    Fixed m_Time;
+    Velmora::I64 m_Time = 0;
     Fixed m_Delta;
 };
 
@@ -248,7 +250,7 @@ private:
 class RaceRun
 {
 public:
-    RaceRun() : m_Race(Race::Create()) {}
+    explicit RaceRun(int framesPerSecond = 60) : m_Race(Race::Create()), m_Clock(0, framesPerSecond) {}
 
     // Enters the race of the song and starts its clock; false when Enter failed.
     bool Enter(std::string const& songPath, Velmora::AudioSource* music = nullptr)

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "TrackTestSupport.h"
 #include "Velmora/Memory/Ptr.h"
+#include "Velmora/Render/Render.h"
 
 using namespace Velmora;
 using TestSupport::CaptureLog;
@@ -546,15 +548,227 @@ TEST(HighwayGeometry, UnusableInputBuildsNothing)
         EXPECT_EQ(road->GetFirstVisibleIndex(), 0);
     }
     // The largest road 16-bit indices can reach is accepted, and Eval still
-    // walks it from the first point to the last.
+    // walks it from the first point to the last (a road this long is kept in
+    // stretches: each sample is seen from its own stretch's origin).
     Ptr<HighwayGeometry> road = Build(Regular(32768, 0.125f));
     Array<unsigned short> indices;
     road->GetIndexArray(indices);
     EXPECT_EQ(indices.back(), 65534);
     EXPECT_EQ(*std::max_element(indices.begin(), indices.end()), 65535);
     Vector3T<Fixed> c, s, u, v;
-    ASSERT_TRUE(road->Eval(road->GetDuration() - Fixed::FromRaw(1), c, s, u, v));
+    Fixed const last = road->GetDuration() - Fixed::FromRaw(1);
+    ASSERT_TRUE(road->EvalFrom(road->GetStretchOriginAt(last), last, c, s, u, v));
     EXPECT_EQ(c, road->GetCenterPoints().back());
-    ASSERT_TRUE(road->Eval(road->GetDuration() * Fixed(0.5f), c, s, u, v));
+    Fixed const middle = road->GetDuration() * Fixed(0.5f);
+    ASSERT_TRUE(road->EvalFrom(road->GetStretchOriginAt(middle), middle, c, s, u, v));
     EXPECT_EQ(c, road->GetCenterPoints()[16384]);
+}
+
+// ---- roads beyond the 16.16 range ------------------------------------------
+
+namespace
+{
+// A point in 16.16 units without a range limit.
+struct Wide
+{
+    I64 x, y, z;
+    bool operator==(Wide const& b) const { return x == b.x && y == b.y && z == b.z; }
+};
+
+Wide Widen(Vector3T<Fixed> const& v, Vector3T<I32> const& origin)
+{
+    return {v.x.GetRaw() + static_cast<I64>(origin.x) * 65536,
+            v.y.GetRaw() + static_cast<I64>(origin.y) * 65536,
+            v.z.GetRaw() + static_cast<I64>(origin.z) * 65536};
+}
+
+std::ostream& operator<<(std::ostream& out, Wide const& w)
+{
+    return out << "(" << static_cast<double>(w.x) / 65536.0 << ", " << static_cast<double>(w.y) / 65536.0
+               << ", " << static_cast<double>(w.z) / 65536.0 << ")";
+}
+
+double Distance(Wide const& a, Wide const& b)
+{
+    double const dx = static_cast<double>(a.x - b.x) / 65536.0, dy = static_cast<double>(a.y - b.y) / 65536.0,
+                 dz = static_cast<double>(a.z - b.z) / 65536.0;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The road's samples as whole-road points.
+std::vector<Wide> WideCentre(HighwayGeometry const& road)
+{
+    std::vector<Wide> out;
+    for (std::size_t i = 0; i < road.GetCenterPoints().size(); ++i)
+    {
+        Vector3T<I32> const origin = road.IsBeyondRange()
+                                         ? road.GetStretchOrigins()[i >> HighwayGeometry::StretchShift]
+                                         : Vector3T<I32>();
+        out.push_back(Widen(road.GetCenterPoints()[i], origin));
+    }
+    return out;
+}
+
+// A song time halfway between sample i and the next (Eval maps time linearly
+// onto the samples).
+Fixed MidSampleTime(HighwayGeometry const& road, std::size_t i)
+{
+    return Fixed::FromRaw(
+        static_cast<I32>(static_cast<I64>(road.GetDuration().GetRaw()) * static_cast<I64>(2 * i + 1) /
+                         static_cast<I64>(2 * road.GetTimes().size())));
+}
+
+// Loud all the way: every step 10 units, downhill at 60 degrees.
+Track LoudTrack(int n)
+{
+    return Regular(n, 0.125f);
+}
+
+// A render handle that only stands for the buffers a renderer made.
+class FakeHandle : public RenderPolygonHandle
+{
+public:
+    void Unload() override {}
+};
+} // namespace
+
+TEST(HighwayGeometry, ARoadInsideTheRangeKeepsItsOriginAtZero)
+{
+    Ptr<HighwayGeometry> road = Build(LoudTrack(1200)); // about 10,400 units downhill
+    EXPECT_FALSE(road->IsBeyondRange());
+    EXPECT_TRUE(road->GetStretchOrigins().empty());
+    Fixed const t(100);
+    Vector3T<Fixed> c0, s0, u0, v0;
+    ASSERT_TRUE(road->Eval(t, c0, s0, u0, v0));
+    EXPECT_EQ(road->GetStretchOriginAt(t), Vector3T<I32>());
+    EXPECT_FALSE(road->Recentre(t));
+    road->SetOrigin(Vector3T<I32>(0, -10000, 0));
+    EXPECT_EQ(road->GetOrigin(), Vector3T<I32>());
+    Vector3T<Fixed> c1, s1, u1, v1;
+    ASSERT_TRUE(road->Eval(t, c1, s1, u1, v1));
+    EXPECT_EQ(c1, c0);
+    EXPECT_EQ(s1, s0);
+}
+
+TEST(HighwayGeometry, ARoadBeyondTheRangeIsKeptInStretchesOfTheWholeRoad)
+{
+    int const n = 4000; // about 34,600 units down: beyond -32768
+    Ptr<HighwayGeometry> road = Build(LoudTrack(n));
+    ASSERT_TRUE(road->IsBeyondRange());
+    EXPECT_EQ(road->GetStretchOrigins().size(), std::size_t((n - 1) / 1024 + 1));
+    std::vector<Wide> const centre = WideCentre(*road);
+    // One step of 10 units from sample to sample, across the stretches' seams
+    // too, and straight downhill once the pitch has settled.
+    for (std::size_t i = 1; i < centre.size(); ++i)
+    {
+        // While the pitch settles the smoothed path cuts its corners a little.
+        double const step = Distance(centre[i], centre[i - 1]);
+        ASSERT_TRUE(step > 9.5 && step < 10.02) << i << ": " << centre[i - 1] << " to " << centre[i];
+        if (i > 100)
+        {
+            ASSERT_NEAR(step, 10.0, 0.02) << i;
+            EXPECT_NEAR(static_cast<double>(centre[i].y - centre[i - 1].y) / 65536.0, -8.660254, 0.01) << i;
+            EXPECT_NEAR(static_cast<double>(centre[i].z - centre[i - 1].z) / 65536.0, -5.0, 0.01) << i;
+        }
+    }
+    EXPECT_LT(static_cast<double>(centre.back().y) / 65536.0, -34000.0);
+    // The ribbon as built (origin 0) lies around the same points.
+    auto const& vertices = road->m_Data->m_Vertices;
+    std::vector<Wide> const surface = [&]
+    {
+        std::vector<Wide> out;
+        for (std::size_t i = 0; i < road->GetSurfacePoints().size(); ++i)
+            out.push_back(Widen(road->GetSurfacePoints()[i], road->GetStretchOrigins()[i >> 10]));
+        return out;
+    }();
+    for (std::size_t i = 0; i < surface.size(); i += 97)
+    {
+        Vector3T<float> const middle = (vertices[2 * i] + vertices[2 * i + 1]) * 0.5f;
+        Wide const m{static_cast<I64>(static_cast<double>(middle.x) * 65536.0),
+                     static_cast<I64>(static_cast<double>(middle.y) * 65536.0),
+                     static_cast<I64>(static_cast<double>(middle.z) * 65536.0)};
+        EXPECT_LT(Distance(m, surface[i]), 0.02) << i;
+    }
+}
+
+TEST(HighwayGeometry, EvalFromAnyNearOriginGivesTheWholeRoadMovedExactly)
+{
+    Ptr<HighwayGeometry> road = Build(LoudTrack(4000));
+    ASSERT_TRUE(road->IsBeyondRange());
+    // Samples inside stretches and either side of their seams.
+    for (std::size_t sample : {std::size_t(0), std::size_t(500), std::size_t(1023), std::size_t(1024),
+                               std::size_t(2047), std::size_t(3000), std::size_t(3998)})
+    {
+        SCOPED_TRACE(sample);
+        Fixed const t = MidSampleTime(*road, sample);
+        Vector3T<I32> const near = road->GetStretchOriginAt(t);
+        Vector3T<Fixed> c0, s0, u0, v0;
+        ASSERT_TRUE(road->EvalFrom(near, t, c0, s0, u0, v0));
+        for (Vector3T<I32> const& d :
+             {Vector3T<I32>(1, 2, 3), Vector3T<I32>(-5000, 3000, 12000), Vector3T<I32>(0, 0, -8192)})
+        {
+            Vector3T<Fixed> c1, s1, u1, v1;
+            ASSERT_TRUE(road->EvalFrom(near + d, t, c1, s1, u1, v1));
+            EXPECT_TRUE(Widen(c1, near + d) == Widen(c0, near));
+            EXPECT_TRUE(Widen(s1, near + d) == Widen(s0, near));
+            EXPECT_EQ(u1, u0);
+            EXPECT_EQ(v1, v0);
+        }
+        // The point lies between the whole-road samples either side.
+        std::vector<Wide> const centre = WideCentre(*road);
+        Wide const w = Widen(c0, near);
+        std::size_t const next = std::min(sample + 1, centre.size() - 1);
+        EXPECT_LE(Distance(w, centre[sample]) + Distance(w, centre[next]),
+                  Distance(centre[sample], centre[next]) + 0.01);
+    }
+}
+
+TEST(HighwayGeometry, RecentringMovesTheOriginAndTheRibbonWithIt)
+{
+    Ptr<HighwayGeometry> road = Build(LoudTrack(4000));
+    ASSERT_TRUE(road->IsBeyondRange());
+    std::vector<Vector3T<float>> const built(road->m_Data->m_Vertices.begin(),
+                                             road->m_Data->m_Vertices.end());
+    std::vector<Wide> const centre = WideCentre(*road);
+    Ptr<FakeHandle> handle = NewObject<FakeHandle>();
+
+    // Near the start the origin stays; once the road is 16384 units away it
+    // moves so that the road there lies at (0, 0, 8192).
+    EXPECT_FALSE(road->Recentre(Fixed(10)));
+    EXPECT_EQ(road->GetOrigin(), Vector3T<I32>());
+    std::size_t far = 0;
+    while (std::fabs(static_cast<double>(centre[far].y) / 65536.0) <= 16384.0)
+        ++far;
+    EXPECT_FALSE(road->Recentre(MidSampleTime(*road, far - 1)));
+    road->SetRenderPolygonHandle(handle);
+    road->m_Data->m_ChangedMask = 0;
+    Fixed const t = MidSampleTime(*road, far);
+    ASSERT_TRUE(road->Recentre(t));
+    Vector3T<I32> const origin = road->GetOrigin();
+    EXPECT_EQ(origin.x, static_cast<I32>(centre[far].x >> 16));
+    EXPECT_EQ(origin.y, static_cast<I32>(centre[far].y >> 16));
+    EXPECT_EQ(origin.z, static_cast<I32>(centre[far].z >> 16) - 8192);
+    Vector3T<Fixed> c, s, u, v;
+    ASSERT_TRUE(road->Eval(t, c, s, u, v));
+    // Half a step of 10 units on from the sample that decided.
+    EXPECT_LT(std::fabs(c.x.ToFloat()), 6.0f);
+    EXPECT_LT(std::fabs(c.y.ToFloat()), 6.0f);
+    EXPECT_NEAR(c.z.ToFloat(), 8192.0f, 6.0f);
+    EXPECT_FALSE(road->Recentre(t));
+
+    // The ribbon is given relative to the new origin and uploaded again.
+    EXPECT_EQ(road->GetRenderPolygonHandle(), nullptr);
+    EXPECT_NE(road->m_Data->m_ChangedMask & PolygonGeometryData::ChangedVertices, 0u);
+    auto const& moved = road->m_Data->m_Vertices;
+    ASSERT_EQ(moved.size(), built.size());
+    for (std::size_t i = 0; i < moved.size(); i += 31)
+    {
+        double const dx = static_cast<double>(moved[i].x) + origin.x - built[i].x;
+        double const dy = static_cast<double>(moved[i].y) + origin.y - built[i].y;
+        double const dz = static_cast<double>(moved[i].z) + origin.z - built[i].z;
+        ASSERT_LT(std::fabs(dx) + std::fabs(dy) + std::fabs(dz), 0.02) << i;
+    }
+    // Near the new origin the ribbon keeps the precision of a road near 0.
+    std::size_t const at = 2 * far;
+    EXPECT_LT(std::fabs(moved[at].y - (built[at].y - static_cast<float>(origin.y))), 0.0001f);
 }

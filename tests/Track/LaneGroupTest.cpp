@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -624,4 +625,88 @@ TEST(LaneGroup, RemoveObstacle)
     EXPECT_EQ(c.m_Lanes->GetObstacles()[6].size(), 5u);
     EXPECT_EQ(c.m_Lanes->GetObstacles()[7].size(), 6u);
     EXPECT_EQ(other->GetParent(), c.m_Lanes.Get());
+}
+
+// ---- a road beyond the 16.16 range ------------------------------------------
+
+TEST(LaneGroup, ObstaclesNearTheTimeFollowTheRoadsOrigin)
+{
+    // Loud bass all the way (steps of 10) and turning middle and high bands:
+    // some 60,000 units of road with obstacles all along.
+    Track const track =
+        MakeTrack(6000, [](int i) { return P(100, Triangle(i, 6, 10, 60), Triangle(i, 9, 5, 40)); });
+    Lanes l(track);
+    ASSERT_TRUE(l.m_Road->IsBeyondRange());
+    l.m_Lanes->Construct();
+    auto const& buckets = l.m_Lanes->GetObstacles();
+    ASSERT_GT(l.m_Lanes->GetGoodCount() + l.m_Lanes->GetBadCount(), 500);
+    ASSERT_EQ(l.m_Lanes->GetSecondOrigins().size(), buckets.size());
+
+    // Each obstacle's place on the whole road (64-bit 16.16), as built: on its
+    // lane, 4 units either side of the road's middle or on it, above the road.
+    struct Place
+    {
+        I64 x, y, z;
+        bool operator==(Place const& b) const { return x == b.x && y == b.y && z == b.z; }
+    };
+    auto const wide = [](Vector3T<Fixed> const& v, Vector3T<I32> const& o)
+    {
+        return Place{v.x.GetRaw() + static_cast<I64>(o.x) * 65536,
+                     v.y.GetRaw() + static_cast<I64>(o.y) * 65536,
+                     v.z.GetRaw() + static_cast<I64>(o.z) * 65536};
+    };
+    std::vector<std::vector<Place>> built(buckets.size());
+    for (std::size_t s = 0; s < buckets.size(); ++s)
+    {
+        for (std::size_t k = 0; k < buckets[s].size(); ++k)
+        {
+            LookTransform const* o = buckets[s][k];
+            built[s].push_back(wide(o->GetTranslation(), l.m_Lanes->GetSecondOrigins()[s]));
+            Fixed const t = l.m_Lanes->GetObstacleTimes()[s][k];
+            Vector3T<I32> const stretch = l.m_Road->GetStretchOriginAt(t);
+            Vector3T<Fixed> c, sf, u, v;
+            ASSERT_TRUE(l.m_Road->EvalFrom(stretch, t, c, sf, u, v));
+            Place const road = wide(sf, stretch);
+            Vector3T<float> const d(static_cast<float>(built[s][k].x - road.x) / 65536.0f,
+                                    static_cast<float>(built[s][k].y - road.y) / 65536.0f,
+                                    static_cast<float>(built[s][k].z - road.z) / 65536.0f);
+            float const across = d.Dot(Vector3T<float>(v.x.ToFloat(), v.y.ToFloat(), v.z.ToFloat()));
+            float const above = d.Dot(Vector3T<float>(u.x.ToFloat(), u.y.ToFloat(), u.z.ToFloat()));
+            // (The smoothed side and up vectors are not quite square to each other.)
+            ASSERT_NEAR(std::fabs(across), std::fabs(across) > 2.0f ? 4.0f : 0.0f, 0.1f) << s << "/" << k;
+            ASSERT_TRUE(std::fabs(above - 0.5f) < 0.1f || std::fabs(above - 0.75f) < 0.1f) << above;
+        }
+    }
+
+    // Moving the origin along the road: the obstacles of the time's second and
+    // the three after it are given relative to it, exactly; the others wait.
+    for (Fixed const t : {Fixed(10), Fixed(200), Fixed(370), Fixed(371), Fixed(600), Fixed(740)})
+    {
+        SCOPED_TRACE(t.ToFloat());
+        l.m_Road->Recentre(t);
+        l.m_Lanes->SetCurrentTime(t);
+        Vector3T<I32> const origin = l.m_Road->GetOrigin();
+        for (std::size_t s = 0; s < buckets.size(); ++s)
+        {
+            bool const near = static_cast<int>(s) >= t.ToInt() && static_cast<int>(s) <= t.ToInt() + 3;
+            Vector3T<I32> const from = l.m_Lanes->GetSecondOrigins()[s];
+            if (near)
+            {
+                EXPECT_EQ(from, origin) << s;
+            }
+            for (std::size_t k = 0; k < buckets[s].size(); ++k)
+            {
+                LookTransform const* o = buckets[s][k];
+                ASSERT_TRUE(wide(o->GetTranslation(), from) == built[s][k]) << s << "/" << k;
+                if (near)
+                {
+                    Vector3T<Fixed> const p = o->GetTranslation();
+                    EXPECT_LT(std::fabs(p.x.ToFloat()) + std::fabs(p.y.ToFloat()) +
+                                  std::fabs(p.z.ToFloat() - 8192.0f),
+                              3.0f * 16384.0f);
+                }
+            }
+        }
+    }
+    EXPECT_NE(l.m_Road->GetOrigin(), Vector3T<I32>());
 }

@@ -20,6 +20,9 @@ void PrintUsage(FILE* out)
                "  --amplitude A                  tone: amplitude, 0 to 1 (default 0.5)\n"
                "  --tempo BPM                    piece: beats per minute (default 120)\n"
                "  --seed N                       piece: arrangement and noise seed (default 1)\n"
+               "  --drums-and-bass L             piece: kick and a bright bass at level L (0 to 1) and\n"
+               "                                 off-beat hats throughout; 0: each section picks its\n"
+               "                                 own (default)\n"
                "  --quality Q                    encoder quality, -0.1 to 1 (default 0.5)\n",
                out);
 }
@@ -77,6 +80,8 @@ int main(int argc, char** argv)
                 spec.m_Tempo = value;
             else if (arg == "--seed")
                 spec.m_Seed = static_cast<unsigned>(value);
+            else if (arg == "--drums-and-bass")
+                spec.m_DrumsAndBass = value;
             else if (arg == "--quality")
                 spec.m_Quality = static_cast<float>(value);
             else

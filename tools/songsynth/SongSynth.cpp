@@ -60,7 +60,7 @@ struct Section
     int m_Root; // semitones added to the bass line
 };
 
-Section GetSection(unsigned seed, long index)
+Section GetSection(unsigned seed, long index, double drumsAndBass)
 {
     static const int roots[4] = {0, -4, 3, -2};
     Section s;
@@ -71,6 +71,14 @@ Section GetSection(unsigned seed, long index)
     s.m_Bright = Unit(Hash(seed, static_cast<std::uint64_t>(index), 3));
     s.m_Hats = Unit(Hash(seed, static_cast<std::uint64_t>(index), 4));
     s.m_Root = roots[index % 4];
+    // One arrangement throughout: hats on the off-beat eighths only.
+    if (drumsAndBass > 0.0)
+    {
+        s.m_Kick = drumsAndBass;
+        s.m_Bass = drumsAndBass;
+        s.m_Bright = drumsAndBass;
+        s.m_Hats = 0.5;
+    }
     return s;
 }
 
@@ -90,8 +98,8 @@ void PieceFrame(SongSpec const& spec, long frame, float* out)
     long const sectionIndex = beatIndex / 16;
 
     // Levels glide from the previous section's over the first beat of a section.
-    Section const cur = GetSection(spec.m_Seed, sectionIndex);
-    Section const prev = GetSection(spec.m_Seed, sectionIndex - 1);
+    Section const cur = GetSection(spec.m_Seed, sectionIndex, spec.m_DrumsAndBass);
+    Section const prev = GetSection(spec.m_Seed, sectionIndex - 1, spec.m_DrumsAndBass);
     double const glide = std::min(1.0, beat - static_cast<double>(sectionIndex * 16));
     double const kickLevel = Lerp(prev.m_Kick, cur.m_Kick, glide);
     double const bassLevel = Lerp(prev.m_Bass, cur.m_Bass, glide);
@@ -215,6 +223,8 @@ bool IsValid(SongSpec const& spec, std::string* error)
         problem = "tone bin must be between 0 and 1024";
     else if (!(spec.m_Tempo >= 30.0 && spec.m_Tempo <= 300.0))
         problem = "tempo must be between 30 and 300 beats per minute";
+    else if (!(spec.m_DrumsAndBass >= 0.0 && spec.m_DrumsAndBass <= 1.0))
+        problem = "drums and bass level must be between 0 and 1";
     else if (!(spec.m_Quality >= -0.1f && spec.m_Quality <= 1.0f))
         problem = "quality must be between -0.1 and 1";
     if (problem && error)
@@ -411,6 +421,9 @@ std::string GetReferenceName(SongSpec const& spec)
     h = FnvValue(h, spec.m_Tempo);
     h = FnvValue(h, static_cast<std::uint32_t>(spec.m_Seed));
     h = FnvValue(h, spec.m_Quality);
+    // Hashed only when set, so that the songs made before it keep their names.
+    if (spec.m_DrumsAndBass != 0.0)
+        h = FnvValue(h, spec.m_DrumsAndBass);
     char name[128];
     std::snprintf(name, sizeof(name), "%s-%d-%dch-%ld-%016llx.ogg", GetContentName(spec.m_Content),
                   spec.m_SampleRate, spec.m_Channels, spec.m_Frames, static_cast<unsigned long long>(h));

@@ -35,6 +35,11 @@ struct SongSpec
     // Piece
     double m_Tempo = 120.0; // beats per minute
     unsigned m_Seed = 1;
+    // Above 0, every section has the same arrangement instead of its own: the
+    // kick drum and a bright bass at this level (0 to 1), hats on the
+    // off-beats. A loud song whose low band stays high. 0 lets the sections
+    // choose.
+    double m_DrumsAndBass = 0.0;
     // Encoder quality, -0.1 (smallest) to 1.0 (best)
     float m_Quality = 0.5f;
 };
