@@ -116,12 +116,16 @@ public:
     // Called for each swap of a window surface with the surface's pixels.
     void Present(const uint8_t* surfaceRGBA);
     bool WantsPixels() const;
+    // False when VELMORA_GL_DRAW=0: clears and draws are traced but not
+    // rasterised, and no frame is read back, shown or saved.
+    bool DrawsFrames() const { return m_Draws; }
     unsigned GetFrame() const { return m_Frame; }
     void SkipFrame() { ++m_Frame; }
 
 private:
     void Show(const uint8_t* pictureRGB);
 
+    bool m_Draws = true;
     bool m_WindowWanted = false;
     bool m_WindowForced = false;
     bool m_WindowOpen = false;

@@ -66,6 +66,8 @@ GL_API void GL_APIENTRY glClear(GLbitfield mask)
 {
     HOST_GLES_TRACE("glClear").Enum(mask).End();
     HOST_GLES_MESA_OR();
+    if (!GetPresenter().DrawsFrames())
+        return;
     m->glClear(mask);
 }
 
@@ -428,6 +430,8 @@ GL_API void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, 
 {
     HOST_GLES_TRACE("glDrawElements").Enum(mode).Int(count).Enum(type).Pointer(indices).End();
     HOST_GLES_MESA_OR();
+    if (!GetPresenter().DrawsFrames())
+        return;
     m->glDrawElements(mode, count, type, indices);
 }
 
@@ -449,6 +453,8 @@ GL_API void GL_APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
     HOST_GLES_TRACE("glDrawArrays").Enum(mode).Int(first).Int(count).End();
     HOST_GLES_MESA_OR();
+    if (!GetPresenter().DrawsFrames())
+        return;
     m->glDrawArrays(mode, first, count);
 }
 
