@@ -15,6 +15,11 @@
 // eglSwapBuffers unless told otherwise); states begin where the program's
 // first thread writes a log line that starts with the state prefix. Neither
 // needs anything from the program.
+//
+// What the driver does is the driver's, whatever code it runs: from a block
+// in the driver's own file until the next block of the program's own code,
+// a thread works for the driver, and the C library, soft-float and loader
+// instructions it executes then (Mesa's, LLVM's) count as the driver's.
 #include <cxxabi.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -51,6 +56,9 @@ QEMU_PLUGIN_EXPORT int qemu_plugin_version = QEMU_PLUGIN_VERSION;
 namespace
 {
 constexpr std::size_t MaxFunctions = 1u << 18;
+// A function's instructions executed for the driver are counted under its id
+// plus this.
+constexpr std::size_t ForDriver = MaxFunctions;
 constexpr unsigned MaxThreads = 256;
 // ARM EABI system call numbers.
 constexpr std::int64_t SysWrite = 4;
@@ -82,6 +90,14 @@ struct Range
     Image* m_Image; // null: anonymous memory
 };
 
+// What a block does to its thread's work for the driver.
+enum Action : std::uint8_t
+{
+    Keep = 0,
+    EnterDriver = 1, // a block of the driver's own file
+    LeaveDriver = 2  // a block of the program's own code
+};
+
 // A translated block whose instructions belong to more than one function.
 struct Run
 {
@@ -110,6 +126,7 @@ RegionRules g_Rules;
 std::mutex g_Lock;
 std::deque<Function> g_Functions;
 Region g_FunctionRegion[MaxFunctions];
+Action g_FunctionAction[MaxFunctions];
 std::atomic<std::uint32_t> g_FunctionCount{0};
 std::deque<Image> g_Images;
 std::map<std::string, Image*> g_ImagesByPath;
@@ -121,14 +138,22 @@ bool g_KnowProgram = false;
 std::uint64_t g_MarkerAddress = 0;
 bool g_HaveMarker = false;
 
-// Per thread (guest vCPU), the instructions per function id.
+// Per thread (guest vCPU), the instructions per function id (and id plus
+// ForDriver), and whether it works for the driver now.
 std::atomic<std::uint64_t*> g_Counters[MaxThreads];
+bool g_InDriver[MaxThreads];
 
 // The main thread's frames (touched only by it).
 FrameLog g_FrameLog;
 std::vector<std::uint64_t> g_Seen; // counts of the main thread at the last frame end
 std::vector<std::vector<std::uint64_t>> g_ByLabel; // label -> function -> instructions
 std::string g_LogLine;
+
+std::string BaseName(std::string const& path)
+{
+    std::size_t const slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 std::uint64_t* Counters(unsigned thread)
 {
@@ -137,7 +162,7 @@ std::uint64_t* Counters(unsigned thread)
     std::uint64_t* counters = g_Counters[thread].load(std::memory_order_acquire);
     if (!counters)
     {
-        counters = static_cast<std::uint64_t*>(std::calloc(MaxFunctions, sizeof(std::uint64_t)));
+        counters = static_cast<std::uint64_t*>(std::calloc(2 * MaxFunctions, sizeof(std::uint64_t)));
         std::uint64_t* expected = nullptr;
         if (!g_Counters[thread].compare_exchange_strong(expected, counters))
         {
@@ -148,21 +173,23 @@ std::uint64_t* Counters(unsigned thread)
     return counters;
 }
 
-std::uint32_t AddFunction(std::string name, std::string file, Region region)
+Region RegionOf(std::size_t id)
+{
+    return id >= ForDriver ? Region::GLDriver : g_FunctionRegion[id];
+}
+
+std::uint32_t AddFunction(std::string name, std::string const& path, Region region)
 {
     std::uint32_t const id = g_FunctionCount.load(std::memory_order_relaxed);
     if (id >= MaxFunctions)
         return 0;
-    g_Functions.push_back({std::move(name), std::move(file), region});
+    g_Functions.push_back({std::move(name), BaseName(path), region});
     g_FunctionRegion[id] = region;
+    g_FunctionAction[id] = !path.empty() && path.find(g_Settings.m_MarkerFile) != std::string::npos
+                               ? EnterDriver
+                               : (region == Region::GameEngine ? LeaveDriver : Keep);
     g_FunctionCount.store(id + 1, std::memory_order_release);
     return id;
-}
-
-std::string BaseName(std::string const& path)
-{
-    std::size_t const slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string RealPath(char const* path)
@@ -207,7 +234,7 @@ void ReadRanges()
             {
                 image->m_Read = true;
                 image->m_Elf.Load(m.m_Path);
-                image->m_Unknown = AddFunction("?", BaseName(m.m_Path), g_Rules.Classify(m.m_Path, "", ""));
+                image->m_Unknown = AddFunction("?", m.m_Path, g_Rules.Classify(m.m_Path, "", ""));
             }
             // Computed again at every reading: a file unloaded and loaded
             // again may come back elsewhere.
@@ -261,7 +288,7 @@ std::uint32_t FindFunction(std::uint64_t address, std::uint64_t& from, std::uint
     if (known != image.m_Functions.end())
         return known->second;
     std::string const* source = image.m_Elf.FindSource(symbol->m_Start);
-    std::uint32_t const id = AddFunction(symbol->m_Name, BaseName(image.m_Path),
+    std::uint32_t const id = AddFunction(symbol->m_Name, image.m_Path,
                                          g_Rules.Classify(image.m_Path, symbol->m_Name, source ? *source : ""));
     image.m_Functions.emplace(symbol->m_Start, id);
     return id;
@@ -269,17 +296,29 @@ std::uint32_t FindFunction(std::uint64_t address, std::uint64_t& from, std::uint
 
 // ---- Counting.
 
+// Counts `count` instructions of function `f` on a thread.
+inline void Count(std::uint64_t* counters, unsigned thread, std::uint32_t f, std::uint32_t count)
+{
+    bool& inDriver = g_InDriver[thread < MaxThreads ? thread : MaxThreads - 1];
+    Action const action = g_FunctionAction[f];
+    if (action == EnterDriver)
+        inDriver = true;
+    else if (action == LeaveDriver)
+        inDriver = false;
+    counters[inDriver && g_FunctionRegion[f] != Region::GLDriver ? f + ForDriver : f] += count;
+}
+
 void OnBlock(unsigned int thread, void* data)
 {
     std::uintptr_t const packed = reinterpret_cast<std::uintptr_t>(data);
-    Counters(thread)[packed >> 10] += packed & 0x3ff;
+    Count(Counters(thread), thread, static_cast<std::uint32_t>(packed >> 10), packed & 0x3ff);
 }
 
 void OnMixedBlock(unsigned int thread, void* data)
 {
     std::uint64_t* counters = Counters(thread);
     for (Run const& run : static_cast<Runs const*>(data)->m_Runs)
-        counters[run.m_Function] += run.m_Count;
+        Count(counters, thread, run.m_Function, run.m_Count);
 }
 
 void OnFrame(unsigned int thread, void*)
@@ -288,25 +327,26 @@ void OnFrame(unsigned int thread, void*)
         return;
     std::uint64_t const* counters = Counters(0);
     std::uint32_t const count = g_FunctionCount.load(std::memory_order_acquire);
-    if (g_Seen.size() < count)
-        g_Seen.resize(count, 0);
+    if (g_Seen.size() < ForDriver + count)
+        g_Seen.resize(ForDriver + count, 0);
     std::size_t const label = g_FrameLog.GetCurrentLabel();
     if (g_ByLabel.size() <= label)
         g_ByLabel.resize(label + 1);
     std::vector<std::uint64_t>& byLabel = g_ByLabel[label];
-    if (byLabel.size() < count)
-        byLabel.resize(count, 0);
+    if (byLabel.size() < ForDriver + count)
+        byLabel.resize(ForDriver + count, 0);
     RegionCounts totals = {};
-    for (std::uint32_t f = 0; f < count; ++f)
-    {
-        std::uint64_t const c = counters[f];
-        totals[static_cast<std::size_t>(g_FunctionRegion[f])] += c;
-        if (c != g_Seen[f])
+    for (std::size_t half : {std::size_t(0), ForDriver})
+        for (std::size_t f = half; f < half + count; ++f)
         {
-            byLabel[f] += c - g_Seen[f];
-            g_Seen[f] = c;
+            std::uint64_t const c = counters[f];
+            totals[static_cast<std::size_t>(RegionOf(f))] += c;
+            if (c != g_Seen[f])
+            {
+                byLabel[f] += c - g_Seen[f];
+                g_Seen[f] = c;
+            }
         }
-    }
     g_FrameLog.EndFrame(totals);
 }
 
@@ -436,25 +476,27 @@ std::string TopFunctions()
         std::size_t const frames = stats[label].m_Frames;
         if (frames == 0)
             continue;
-        std::vector<std::uint32_t> order;
+        std::vector<std::size_t> order;
         std::uint64_t total = 0;
-        for (std::uint32_t f = 0; f < counts.size(); ++f)
+        for (std::size_t f = 0; f < counts.size(); ++f)
             if (counts[f] > 0)
             {
                 order.push_back(f);
                 total += counts[f];
             }
-        std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return counts[a] > counts[b]; });
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return counts[a] > counts[b]; });
         std::snprintf(line, sizeof(line), "\nTop functions in state %s (%zu frames, per frame, share of all):\n",
                       stats[label].m_Label.c_str(), frames);
         text += line;
         for (std::size_t i = 0; i < order.size() && i < static_cast<std::size_t>(g_Settings.m_Top); ++i)
         {
-            Function const& f = g_Functions[order[i]];
+            std::size_t const id = order[i];
+            Function const& f = g_Functions[id >= ForDriver ? id - ForDriver : id];
+            std::string const name = id >= ForDriver ? "(for the driver) " + Demangled(f.m_Name) : Demangled(f.m_Name);
             std::snprintf(line, sizeof(line), "%12llu %5.1f%%  %-11s %-20s %s\n",
-                          static_cast<unsigned long long>(counts[order[i]] / frames),
-                          100.0 * static_cast<double>(counts[order[i]]) / static_cast<double>(total),
-                          GetRegionName(f.m_Region), f.m_File.c_str(), Demangled(f.m_Name).c_str());
+                          static_cast<unsigned long long>(counts[id] / frames),
+                          100.0 * static_cast<double>(counts[id]) / static_cast<double>(total),
+                          GetRegionName(RegionOf(id)), f.m_File.c_str(), name.c_str());
             text += line;
         }
     }
@@ -473,8 +515,9 @@ std::string ThreadTotals()
             continue;
         ++threads;
         RegionCounts& into = t == 0 ? main : others;
-        for (std::uint32_t f = 0; f < count; ++f)
-            into[static_cast<std::size_t>(g_FunctionRegion[f])] += counters[f];
+        for (std::size_t half : {std::size_t(0), ForDriver})
+            for (std::size_t f = half; f < half + count; ++f)
+                into[static_cast<std::size_t>(RegionOf(f))] += counters[f];
     }
     std::string text;
     char line[256];
@@ -566,7 +609,7 @@ extern "C" QEMU_PLUGIN_EXPORT int qemu_plugin_install(qemu_plugin_id_t id, const
             return -1;
         }
     }
-    g_Anonymous = AddFunction("[code without a file]", "", Region::Rest);
+    g_Anonymous = AddFunction("[code without a file]", std::string(), Region::Rest);
     qemu_plugin_register_vcpu_tb_trans_cb(id, OnTranslate);
     qemu_plugin_register_vcpu_syscall_cb(id, OnSyscall);
     qemu_plugin_register_atexit_cb(id, OnExit, nullptr);
