@@ -306,6 +306,7 @@ GL_API void GL_APIENTRY glPixelStorei(GLenum pname, GLint param)
 {
     HOST_GLES_TRACE("glPixelStorei").Enum(pname).Int(param).End();
     HOST_GLES_MESA_OR();
+    MipmapsPixelStore(pname, param);
     m->glPixelStorei(pname, param);
 }
 
@@ -313,7 +314,8 @@ GL_API void GL_APIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param
 {
     HOST_GLES_TRACE("glTexParameteri").Enum(target).Enum(pname).Int(param).End();
     HOST_GLES_MESA_OR();
-    m->glTexParameteri(target, pname, param);
+    if (!MipmapsTexParameter(target, pname, param))
+        m->glTexParameteri(target, pname, param);
 }
 
 GL_API void GL_APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
@@ -332,7 +334,7 @@ GL_API void GL_APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalf
         .Pointer(pixels)
         .End();
     HOST_GLES_MESA_OR();
-    m->glTexImage2D(target, level, internalformat, width, height, border, format, type, pixels);
+    MipmapsTexImage2D(*m, target, level, internalformat, width, height, border, format, type, pixels);
 }
 
 GL_API void GL_APIENTRY glGenTextures(GLsizei n, GLuint* textures)
@@ -346,6 +348,7 @@ GL_API void GL_APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures)
 {
     HOST_GLES_TRACE("glDeleteTextures").Int(n).Uints(textures, n).End();
     HOST_GLES_MESA_OR();
+    MipmapsDeleteTextures(n, textures);
     m->glDeleteTextures(n, textures);
 }
 
@@ -353,13 +356,15 @@ GL_API void GL_APIENTRY glTexParameteriv(GLenum target, GLenum pname, const GLin
 {
     HOST_GLES_TRACE("glTexParameteriv").Enum(target).Enum(pname).Ints(params, TexParameterCount(pname)).End();
     HOST_GLES_MESA_OR();
-    m->glTexParameteriv(target, pname, params);
+    if (!params || !MipmapsTexParameter(target, pname, params[0]))
+        m->glTexParameteriv(target, pname, params);
 }
 
 GL_API void GL_APIENTRY glActiveTexture(GLenum texture)
 {
     HOST_GLES_TRACE("glActiveTexture").Enum(texture).End();
     HOST_GLES_MESA_OR();
+    MipmapsActiveTexture(texture);
     m->glActiveTexture(texture);
 }
 
@@ -367,6 +372,7 @@ GL_API void GL_APIENTRY glBindTexture(GLenum target, GLuint texture)
 {
     HOST_GLES_TRACE("glBindTexture").Enum(target).Uint(texture).End();
     HOST_GLES_MESA_OR();
+    MipmapsBindTexture(target, texture);
     m->glBindTexture(target, texture);
 }
 
