@@ -47,6 +47,8 @@ int main(int argc, char** argv)
     Logger::Instance()->p("[D] ").p("main {").pLF();
     System::Init();
     Run(argc, argv);
+    // What the engine's objects held at most, and what is left of them.
+    LogMemoryCounters();
     System::Exit();
     Logger::Instance()->p("[D] ").p("};").pLF();
     Logger::Exit();

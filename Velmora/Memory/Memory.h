@@ -98,6 +98,23 @@ inline unsigned char* NewByteArray(int count)
 
 inline I32 GetRefCount(void const* object) { return GetBlockHeader(object)->m_RefCount; }
 
+// What the typed allocation holds: blocks and their bytes (headers included)
+// in use now, and the most there were at once. The counters are plain
+// integers, changed only by the main thread like every engine object.
+struct MemoryCounters
+{
+    std::size_t m_Bytes;
+    std::size_t m_Blocks;
+    std::size_t m_PeakBytes;
+    std::size_t m_PeakBlocks;
+};
+
+MemoryCounters GetMemoryCounters();
+// Starts a new measure of the peaks from what is in use now.
+void ResetMemoryPeaks();
+// Writes the counters to the log as one debug line.
+void LogMemoryCounters();
+
 // The engine's growable array: the standard vector under the engine's name.
 template<class T>
 using Array = std::vector<T>;

@@ -70,7 +70,7 @@ GameRace::~GameRace()
     Stop();
 }
 
-bool GameRace::Start(int seconds, std::string& error)
+bool GameRace::Start(int seconds, std::string& error, bool virtualClock)
 {
     if (!std::filesystem::exists("Data") || !std::filesystem::exists("libopengles_lite.so"))
     {
@@ -85,13 +85,15 @@ bool GameRace::Start(int seconds, std::string& error)
     }
     m_Folder = pattern;
 
-    // Headless, on the real clock, silent; the log goes to a file, as a
+    // Headless, on the real clock unless asked, silent; the log goes to a file, as a
     // terminal would slow the frames that log.
     setenv("VELMORA_WINDOW", "0", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     for (char const* name : {"VELMORA_VIRTUAL_CLOCK", "VELMORA_REPLAY", "VELMORA_RECORD", "VELMORA_CAPTURE",
                              "VELMORA_CAPTURE_FRAMES", "VELMORA_GL_TRACE"})
         unsetenv(name);
+    if (virtualClock)
+        setenv("VELMORA_VIRTUAL_CLOCK", "1", 1);
     Logger::Init((m_Folder + "/log.txt").c_str());
 
     SongSynth::SongSpec spec;

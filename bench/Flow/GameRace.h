@@ -30,8 +30,9 @@ public:
     GameRace& operator=(GameRace const&) = delete;
 
     // Writes a song of `seconds`, starts the game with it and plays frames
-    // until the race runs; false with `error` set otherwise.
-    bool Start(int seconds, std::string& error);
+    // until the race runs; false with `error` set otherwise. On the virtual
+    // clock each frame is 1/60 s of the song, whatever it takes.
+    bool Start(int seconds, std::string& error, bool virtualClock = false);
     // The autopilot's buttons for the next frame (not part of the game's frame).
     void Steer();
     void Step();

@@ -1,8 +1,11 @@
 // bench_FlowStart: how long the game takes from its start to the title menu's
-// first frame, headless, on the real clock. Each iteration starts the real
-// sonavex of the run folder as a child process (VELMORA_WINDOW=0, silent audio,
-// no virtual clock) with a replay script that waits on the title and then
-// presses Menu, which ends the game.
+// first frame, headless, on the real clock, against a plain GL ES 1.1 program
+// in the same run. Each iteration starts the real sonavex of the run folder as
+// a child process (VELMORA_WINDOW=0, silent audio, no virtual clock) with a
+// replay script that waits on the title and then presses Menu, which ends the
+// game; and the plain program, flow-plain-quad (PlainQuad.cpp: the same driver
+// and EGL set-up, one textured, blended quad), which marks its one presented
+// frame the same way. The two take turns, in alternating order.
 //
 // The game tells the time itself without a change to it: its log and the
 // button recorder (VELMORA_RECORD=/dev/stderr) share one pipe, so their lines
@@ -23,6 +26,18 @@
 //               then the game shuts down)
 //   cpu_ms      the child's CPU time (user + system, all threads) for its whole run
 //   load        the 1-minute load average before the first run
+//   plain_ms    the plain program: from the spawn to its frame presented
+//   ratio       Time / plain_ms
+// Where the game's time goes, from its log lines:
+//   process_ms  the spawn to "program-top": loading the program and its libraries
+//   driver_ms   "RenderWizGL::Init" to the renderer's last line: the GL ES
+//               driver loaded, Mesa and EGL set up
+//   devices_ms  from there to "App::Init: Creating scenetree.": input and audio
+//   textures_ms every "Generating Texture." to its "Texture: Format" line before
+//               the menu is shown: texture uploads
+//   screens_ms  the Init state (fonts, help panel) and the title menu's first
+//               frame, less the texture uploads: data files read, scenes built,
+//               the first frames drawn
 //
 //   cd build/run && ./bench_FlowStart
 #include <benchmark/benchmark.h>
@@ -54,6 +69,8 @@ using BenchSupport::Seconds;
 
 struct Run
 {
+    // Each line of the standard error stream with the time it arrived.
+    std::vector<std::pair<double, std::string>> m_Lines;
     bool m_Ok = false;
     std::string m_Error;
     double m_Start = 0;      // spawn
@@ -72,7 +89,7 @@ std::vector<std::string> ChildEnvironment(std::string const& script)
     std::vector<std::string> env;
     char const* const replaced[] = {
         "VELMORA_WINDOW=",         "VELMORA_REPLAY=",   "VELMORA_RECORD=",       "VELMORA_CAPTURE=",
-        "VELMORA_CAPTURE_FRAMES=", "VELMORA_GL_TRACE=", "VELMORA_VIRTUAL_CLOCK="};
+        "VELMORA_CAPTURE_FRAMES=", "VELMORA_GL_TRACE=", "VELMORA_VIRTUAL_CLOCK=", "VELMORA_GL_DRAW="};
     bool audio = false;
     for (char** e = environ; *e; ++e)
     {
@@ -97,7 +114,9 @@ bool IsFrameLine(std::string const& line)
     return line == "-" || line == "Menu";
 }
 
-Run StartGame(std::string const& script)
+// Starts `program` (with the replay script `script`, or without one for the
+// plain program) and follows its lines until it ends.
+Run StartProgram(std::string const& program, std::string const& script)
 {
     Run run;
     int pipeFds[2];
@@ -106,13 +125,13 @@ Run StartGame(std::string const& script)
         run.m_Error = "no pipe";
         return run;
     }
-    std::vector<std::string> env = ChildEnvironment(script);
+    std::vector<std::string> env = ChildEnvironment(script.empty() ? "/dev/null" : script);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(&e[0]);
     envp.push_back(nullptr);
-    std::string program = "./sonavex";
-    char* argv[] = {&program[0], nullptr};
+    std::string name = program;
+    char* argv[] = {&name[0], nullptr};
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -127,7 +146,7 @@ Run StartGame(std::string const& script)
     if (spawned != 0)
     {
         close(pipeFds[0]);
-        run.m_Error = "cannot start ./sonavex (run from the build's run folder)";
+        run.m_Error = "cannot start " + program + " (run from the build's run folder)";
         return run;
     }
 
@@ -143,7 +162,7 @@ Run StartGame(std::string const& script)
         if (poll(&wait, 1, 30000) <= 0)
         {
             kill(pid, SIGKILL);
-            run.m_Error = "sonavex wrote nothing for 30 s";
+            run.m_Error = program + " wrote nothing for 30 s";
         }
         ssize_t const got = read(pipeFds[0], buffer, sizeof(buffer));
         if (got <= 0)
@@ -153,11 +172,17 @@ Run StartGame(std::string const& script)
         for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
         {
             std::string const line = pending.substr(0, end);
+            run.m_Lines.emplace_back(now - run.m_Start, line);
             if (IsFrameLine(line))
             {
                 ++frames;
-                if (frames == 2)
+                if (frames == (script.empty() ? 1 : 2))
                     run.m_FirstFrameShown = now;
+                if (script.empty() && run.m_MenuShown == 0)
+                {
+                    run.m_MenuShown = now;
+                    run.m_MenuFrame = frames;
+                }
                 if (menuEntered && run.m_MenuShown == 0)
                 {
                     run.m_MenuShown = now;
@@ -182,12 +207,55 @@ Run StartGame(std::string const& script)
     if (run.m_Error.empty())
     {
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            run.m_Error = "sonavex did not end normally";
-        else if (run.m_MenuShown == 0 || run.m_AppCreated == 0 || run.m_Initialised == 0)
-            run.m_Error = "sonavex did not show the menu (no Data/ or GL ES driver here?)";
+            run.m_Error = program + " did not end normally";
+        else if (script.empty() ? run.m_MenuShown == 0
+                                : run.m_MenuShown == 0 || run.m_AppCreated == 0 || run.m_Initialised == 0)
+            run.m_Error = program + " did not show its frame (no Data/ or GL ES driver here?)";
     }
     run.m_Ok = run.m_Error.empty();
     return run;
+}
+
+// The game's phases, in seconds, from the times its log lines arrived.
+struct Phases
+{
+    double m_Process = 0, m_Driver = 0, m_Devices = 0, m_Textures = 0, m_Screens = 0;
+};
+
+Phases GamePhases(Run const& run)
+{
+    Phases p;
+    double top = 0, render = 0, rendered = 0, scene = 0, initState = 0, splash = 0, menuState = 0, texture = -1;
+    for (auto const& [time, line] : run.m_Lines)
+    {
+        if (line == "[D] program-top")
+            top = time;
+        else if (line == "[D] RenderWizGL::Init")
+            render = time;
+        else if (line.rfind("[I] MaxTextureSize=", 0) == 0)
+            rendered = time;
+        else if (line == "[D] App::Init: Creating scenetree.")
+            scene = time;
+        else if (line == "[D] MainApp/InitState: Init")
+            initState = time;
+        else if (line == "[D] MainApp/InitState: Splash")
+            splash = time;
+        else if (line == "[D] MainApp/InitState: Menu")
+            menuState = time;
+        else if (line == "[D] Generating Texture.")
+            texture = time;
+        else if (line.rfind("[D] Texture: Format=", 0) == 0 && texture >= 0)
+        {
+            if (time <= run.m_MenuShown - run.m_Start)
+                p.m_Textures += time - texture;
+            texture = -1;
+        }
+    }
+    p.m_Process = top;
+    p.m_Driver = rendered > render ? rendered - render : 0;
+    p.m_Devices = scene > rendered ? scene - rendered : 0;
+    p.m_Screens = (splash - initState) + (run.m_MenuShown - run.m_Start - menuState) - p.m_Textures;
+    return p;
 }
 
 void BM_StartToMenu(benchmark::State& state)
@@ -205,17 +273,33 @@ void BM_StartToMenu(benchmark::State& state)
         std::fclose(file);
     }
 
-    double app = 0, init = 0, frame1 = 0, exit = 0, cpu = 0;
+    double app = 0, init = 0, frame1 = 0, exit = 0, cpu = 0, plain = 0, total = 0;
+    Phases phases;
     int menuFrame = 0;
+    bool plainFirst = false;
     for (auto _ : state)
     {
-        Run const run = StartGame(script);
-        if (!run.m_Ok)
+        Run plainRun;
+        if (plainFirst)
+            plainRun = StartProgram("./flow-plain-quad", "");
+        Run const run = StartProgram("./sonavex", script);
+        if (!plainFirst)
+            plainRun = StartProgram("./flow-plain-quad", "");
+        plainFirst = !plainFirst;
+        if (!run.m_Ok || !plainRun.m_Ok)
         {
-            state.SkipWithError(run.m_Error.c_str());
+            state.SkipWithError((run.m_Ok ? plainRun : run).m_Error.c_str());
             break;
         }
+        plain += plainRun.m_MenuShown - plainRun.m_Start;
+        Phases const p = GamePhases(run);
+        phases.m_Process += p.m_Process;
+        phases.m_Driver += p.m_Driver;
+        phases.m_Devices += p.m_Devices;
+        phases.m_Textures += p.m_Textures;
+        phases.m_Screens += p.m_Screens;
         state.SetIterationTime(run.m_MenuShown - run.m_Start);
+        total += run.m_MenuShown - run.m_Start;
         app += run.m_MenuShown - run.m_AppCreated;
         init += run.m_Initialised - run.m_Start;
         frame1 += run.m_FirstFrameShown - run.m_Start;
@@ -233,6 +317,13 @@ void BM_StartToMenu(benchmark::State& state)
     state.counters["cpu_ms"] = 1000.0 * cpu / n;
     state.counters["menu_frame"] = menuFrame;
     state.counters["load"] = load;
+    state.counters["ratio"] = plain > 0 ? total / plain : 0;
+    state.counters["plain_ms"] = 1000.0 * plain / n;
+    state.counters["process_ms"] = 1000.0 * phases.m_Process / n;
+    state.counters["driver_ms"] = 1000.0 * phases.m_Driver / n;
+    state.counters["devices_ms"] = 1000.0 * phases.m_Devices / n;
+    state.counters["textures_ms"] = 1000.0 * phases.m_Textures / n;
+    state.counters["screens_ms"] = 1000.0 * phases.m_Screens / n;
 }
 BENCHMARK(BM_StartToMenu)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 } // namespace

@@ -18,6 +18,18 @@ struct BandTable
 // The band edges follow a geometric series with ratio 110.25^(1/3) from bin 4.
 // Everything is single precision, rounded left to right, as the console computes
 // it; that rounding puts the last edge at 511.9999, so bin 511 is in no band.
+// 1/sqrt(v) for v = (i + 64.5) / 64, the middle of [i + 64, i + 65) / 64, as
+// 2.30 fixed point: RootOfPower's first guess, good to about 8 bits.
+struct ReciprocalRoots
+{
+    U32 m_Values[192];
+    ReciprocalRoots()
+    {
+        for (int i = 0; i < 192; ++i)
+            m_Values[i] = static_cast<U32>(1073741824.0 / std::sqrt((i + 64.5) / 64.0));
+    }
+};
+
 BandTable ComputeBandTable()
 {
     float const c = logf(110.25f) / logf(2.0f);
@@ -93,6 +105,68 @@ void SpectrumAnalyzer::ProcessBlock(I16 const* samples, I32 byteCount)
     m_Time += m_BlockDuration;
 }
 
+float SpectrumAnalyzer::RootOfPower(U32 power)
+{
+    if (power == 0)
+        return 0.0f;
+    // The float the power becomes: m * 2^e with m below 2^24, rounded to
+    // nearest, ties to even.
+    int const top = 31 - __builtin_clz(power);
+    U32 m = power;
+    int e = 0;
+    if (top > 23)
+    {
+        int const shift = top - 23;
+        U32 const rest = power & ((1u << shift) - 1);
+        U32 const half = 1u << (shift - 1);
+        m = power >> shift;
+        if (rest > half || (rest == half && (m & 1)))
+            ++m;
+        e = shift;
+        if (m == 1u << 24)
+        {
+            m >>= 1;
+            ++e;
+        }
+    }
+    // n = m * 2^t in [2^48, 2^50) with e - t even: the root is sqrt(n) * 2^((e - t) / 2),
+    // and floor(sqrt(n)) has 25 bits, one more than the result keeps.
+    int t = 49 - (32 - __builtin_clz(m));
+    if ((e - t) & 1)
+        ++t;
+    U64 const n = static_cast<U64>(m) << t;
+    // a = n / 2^48 in [1, 4) and y ~ 1/sqrt(a), both 2.30; two Newton steps
+    // y (3 - a y^2) / 2 make y good to some 28 bits.
+    U32 const a = static_cast<U32>(n >> 18);
+    static ReciprocalRoots const roots;
+    U32 y = roots.m_Values[(a >> 24) - 64];
+    for (int step = 0; step < 2; ++step)
+    {
+        U32 const yy = static_cast<U32>((static_cast<U64>(y) * y) >> 30);
+        U32 const ayy = static_cast<U32>((static_cast<U64>(a) * yy) >> 30);
+        y = static_cast<U32>((static_cast<U64>(y) * ((3u << 30) - ayy)) >> 31);
+    }
+    // sqrt(n) = a y 2^24; whatever the guess, floor(sqrt(n)) is made exact here.
+    U64 s = (static_cast<U64>(a) * y) >> 36;
+    while (s * s > n)
+        --s;
+    while ((s + 1) * (s + 1) <= n)
+        ++s;
+    // Rounded to 24 bits: n is even, so an odd s is never an exact root and
+    // there are no ties.
+    U32 r = static_cast<U32>((s + 1) >> 1);
+    int p = (e - t) / 2 + 1;
+    if (r == 1u << 24)
+    {
+        r >>= 1;
+        ++p;
+    }
+    U32 const bits = static_cast<U32>(127 + 23 + p) << 23 | (r - (1u << 23));
+    float root;
+    std::memcpy(&root, &bits, sizeof(root));
+    return root;
+}
+
 void SpectrumAnalyzer::MeasureBands()
 {
     for (int b = 0; b < BandCount; ++b)
@@ -107,7 +181,9 @@ void SpectrumAnalyzer::MeasureBands()
             // bits only so that a value that broke this could not overflow.
             I64 const re = m_FftOut[k].r;
             I64 const im = m_FftOut[k].i;
-            float const m = sqrtf(static_cast<float>(re * re + im * im));
+            I64 const power = re * re + im * im;
+            float const m = power < (I64(1) << 31) ? RootOfPower(static_cast<U32>(power))
+                                                   : sqrtf(static_cast<float>(power));
             sum += m * m_Window[k];
         }
         m_BandLevel[b] = sum / static_cast<float>(e - s);

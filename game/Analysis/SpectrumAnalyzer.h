@@ -21,6 +21,10 @@ public:
 
     // The band table, computed once at program start: [4, 22), [22, 106), [106, 511).
     static SpectrumBand const& GetBand(int band);
+    // sqrtf(static_cast<float>(power)) for a power below 2^31, bit for bit, in
+    // integer arithmetic: the console has no floating-point unit, and the C
+    // library's square root was the analysis's costliest single function.
+    static float RootOfPower(Velmora::U32 power);
 
     SpectrumAnalyzer();
     ~SpectrumAnalyzer();

@@ -3,6 +3,9 @@
 #if defined(VELMORA_PLATFORM_HOST)
 #include <time.h>
 
+#include <cstdlib>
+
+#include "Flow/MainApp.h"
 #include "Velmora/System/Platform.h"
 
 namespace
@@ -15,6 +18,18 @@ long long NowMicroseconds()
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
+
+int BlocksUnderVirtualClock()
+{
+    static int const blocks = [] {
+        char const* text = std::getenv("VELMORA_ANALYSIS_BLOCKS");
+        int const n = text && *text ? std::atoi(text) : FrameBudget::VirtualClockBlocks;
+        return n >= MainApp::ConvertBlocksPerFrame && n <= FrameBudget::VirtualClockBlocks
+                   ? n
+                   : FrameBudget::VirtualClockBlocks;
+    }();
+    return blocks;
+}
 } // namespace
 
 void FrameBudget::StartFrame()
@@ -25,7 +40,7 @@ void FrameBudget::StartFrame()
 bool FrameBudget::HasTimeForMore(int done)
 {
     if (Velmora::Platform::IsClockVirtual())
-        return done < VirtualClockBlocks;
+        return done < BlocksUnderVirtualClock();
     return NowMicroseconds() - s_FrameStart < BudgetMicroseconds;
 }
 #else

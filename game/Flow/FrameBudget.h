@@ -4,7 +4,9 @@
 // its host build the analysis goes on while the frame has used less than about
 // 12 ms (measured on the real monotonic clock), except under the virtual
 // clock, where a fixed number of blocks keeps scripted runs the same on every
-// run and every machine.
+// run and every machine: VirtualClockBlocks, or the number that
+// VELMORA_ANALYSIS_BLOCKS sets (from ten, the console's, to VirtualClockBlocks),
+// so that a scripted run can analyse at the console's pace when it is measured.
 class FrameBudget
 {
 public:

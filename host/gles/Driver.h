@@ -87,6 +87,23 @@ int TexParameterCount(GLenum pname);
 int PointParameterCount(GLenum pname);
 int IntegerQueryCount(GLenum pname);
 
+// ---- GL_GENERATE_MIPMAP, kept by the driver (Mipmaps.cpp): the levels are
+// made on the CPU, as llvmpipe would make them, without its shader compiles.
+// The calls below follow the texture state each one changes.
+void MipmapsMakeCurrent(EGLContext context);
+void MipmapsDestroyContext(EGLContext context);
+void MipmapsActiveTexture(GLenum unit);
+void MipmapsBindTexture(GLenum target, GLuint texture);
+void MipmapsDeleteTextures(GLsizei n, const GLuint* textures);
+void MipmapsPixelStore(GLenum pname, GLint param);
+// True when the parameter was GL_GENERATE_MIPMAP and is kept here (not handed to Mesa).
+bool MipmapsTexParameter(GLenum target, GLenum pname, GLint param);
+// Uploads the image, and the levels below when the bound texture makes them.
+void MipmapsTexImage2D(const MesaApi& m, GLenum target, GLint level, GLint internalformat, GLsizei width,
+                       GLsizei height, GLint border, GLenum format, GLenum type, const void* pixels);
+// The level below a tightly or evenly packed image of 8-bit channels.
+std::vector<uint8_t> HalveTexels(const uint8_t* source, int width, int height, int channels, size_t rowStride);
+
 // ---- Presentation of window surfaces.
 struct FrameSelection
 {
@@ -116,12 +133,16 @@ public:
     // Called for each swap of a window surface with the surface's pixels.
     void Present(const uint8_t* surfaceRGBA);
     bool WantsPixels() const;
+    // False when VELMORA_GL_DRAW=0: clears and draws are traced but not
+    // rasterised, and no frame is read back, shown or saved.
+    bool DrawsFrames() const { return m_Draws; }
     unsigned GetFrame() const { return m_Frame; }
     void SkipFrame() { ++m_Frame; }
 
 private:
     void Show(const uint8_t* pictureRGB);
 
+    bool m_Draws = true;
     bool m_WindowWanted = false;
     bool m_WindowForced = false;
     bool m_WindowOpen = false;

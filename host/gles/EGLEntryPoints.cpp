@@ -289,6 +289,8 @@ EGLAPI EGLBoolean EGLAPIENTRY eglMakeCurrent(EGLDisplay dpy, EGLSurface draw, EG
 {
     const MesaApi* m = Mesa();
     EGLBoolean result = m ? m->eglMakeCurrent(dpy, draw, read, ctx) : EGL_FALSE;
+    if (result)
+        MipmapsMakeCurrent(ctx);
     HOST_GLES_TRACE("eglMakeCurrent").Pointer(dpy).Pointer(draw).Pointer(read).Pointer(ctx).EndResult(result);
     return result;
 }
@@ -297,6 +299,8 @@ EGLAPI EGLBoolean EGLAPIENTRY eglDestroyContext(EGLDisplay dpy, EGLContext ctx)
 {
     const MesaApi* m = Mesa();
     EGLBoolean result = m ? m->eglDestroyContext(dpy, ctx) : EGL_FALSE;
+    if (result)
+        MipmapsDestroyContext(ctx);
     HOST_GLES_TRACE("eglDestroyContext").Pointer(dpy).Pointer(ctx).EndResult(result);
     return result;
 }

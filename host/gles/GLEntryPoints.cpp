@@ -66,6 +66,8 @@ GL_API void GL_APIENTRY glClear(GLbitfield mask)
 {
     HOST_GLES_TRACE("glClear").Enum(mask).End();
     HOST_GLES_MESA_OR();
+    if (!GetPresenter().DrawsFrames())
+        return;
     m->glClear(mask);
 }
 
@@ -304,6 +306,7 @@ GL_API void GL_APIENTRY glPixelStorei(GLenum pname, GLint param)
 {
     HOST_GLES_TRACE("glPixelStorei").Enum(pname).Int(param).End();
     HOST_GLES_MESA_OR();
+    MipmapsPixelStore(pname, param);
     m->glPixelStorei(pname, param);
 }
 
@@ -311,7 +314,8 @@ GL_API void GL_APIENTRY glTexParameteri(GLenum target, GLenum pname, GLint param
 {
     HOST_GLES_TRACE("glTexParameteri").Enum(target).Enum(pname).Int(param).End();
     HOST_GLES_MESA_OR();
-    m->glTexParameteri(target, pname, param);
+    if (!MipmapsTexParameter(target, pname, param))
+        m->glTexParameteri(target, pname, param);
 }
 
 GL_API void GL_APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
@@ -330,7 +334,7 @@ GL_API void GL_APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalf
         .Pointer(pixels)
         .End();
     HOST_GLES_MESA_OR();
-    m->glTexImage2D(target, level, internalformat, width, height, border, format, type, pixels);
+    MipmapsTexImage2D(*m, target, level, internalformat, width, height, border, format, type, pixels);
 }
 
 GL_API void GL_APIENTRY glGenTextures(GLsizei n, GLuint* textures)
@@ -344,6 +348,7 @@ GL_API void GL_APIENTRY glDeleteTextures(GLsizei n, const GLuint* textures)
 {
     HOST_GLES_TRACE("glDeleteTextures").Int(n).Uints(textures, n).End();
     HOST_GLES_MESA_OR();
+    MipmapsDeleteTextures(n, textures);
     m->glDeleteTextures(n, textures);
 }
 
@@ -351,13 +356,15 @@ GL_API void GL_APIENTRY glTexParameteriv(GLenum target, GLenum pname, const GLin
 {
     HOST_GLES_TRACE("glTexParameteriv").Enum(target).Enum(pname).Ints(params, TexParameterCount(pname)).End();
     HOST_GLES_MESA_OR();
-    m->glTexParameteriv(target, pname, params);
+    if (!params || !MipmapsTexParameter(target, pname, params[0]))
+        m->glTexParameteriv(target, pname, params);
 }
 
 GL_API void GL_APIENTRY glActiveTexture(GLenum texture)
 {
     HOST_GLES_TRACE("glActiveTexture").Enum(texture).End();
     HOST_GLES_MESA_OR();
+    MipmapsActiveTexture(texture);
     m->glActiveTexture(texture);
 }
 
@@ -365,6 +372,7 @@ GL_API void GL_APIENTRY glBindTexture(GLenum target, GLuint texture)
 {
     HOST_GLES_TRACE("glBindTexture").Enum(target).Uint(texture).End();
     HOST_GLES_MESA_OR();
+    MipmapsBindTexture(target, texture);
     m->glBindTexture(target, texture);
 }
 
@@ -428,6 +436,8 @@ GL_API void GL_APIENTRY glDrawElements(GLenum mode, GLsizei count, GLenum type, 
 {
     HOST_GLES_TRACE("glDrawElements").Enum(mode).Int(count).Enum(type).Pointer(indices).End();
     HOST_GLES_MESA_OR();
+    if (!GetPresenter().DrawsFrames())
+        return;
     m->glDrawElements(mode, count, type, indices);
 }
 
@@ -449,6 +459,8 @@ GL_API void GL_APIENTRY glDrawArrays(GLenum mode, GLint first, GLsizei count)
 {
     HOST_GLES_TRACE("glDrawArrays").Enum(mode).Int(first).Int(count).End();
     HOST_GLES_MESA_OR();
+    if (!GetPresenter().DrawsFrames())
+        return;
     m->glDrawArrays(mode, first, count);
 }
 

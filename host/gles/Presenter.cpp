@@ -177,6 +177,21 @@ void Presenter::Configure()
     }
     else
         m_WindowWanted = display && *display;
+
+    // Tracing without drawing: what the engine hands the driver, at a
+    // fraction of the cost (an emulated ARM build cannot afford llvmpipe).
+    const char* draw = std::getenv("VELMORA_GL_DRAW");
+    m_Draws = !(draw && std::strcmp(draw, "0") == 0);
+    if (draw && *draw && std::strcmp(draw, "0") != 0 && std::strcmp(draw, "1") != 0)
+        Log("[W] ", "VELMORA_GL_DRAW=\"%s\" is neither 0 nor 1; drawing.", draw);
+    if (!m_Draws && (m_WindowForced || !m_CaptureDir.empty()))
+        Log("[W] ", "VELMORA_GL_DRAW=0: nothing is drawn, so no window is opened and no frame is saved.");
+    if (!m_Draws)
+    {
+        m_WindowWanted = false;
+        m_WindowForced = false;
+        m_CaptureDir.clear();
+    }
 }
 
 bool Presenter::OpenWindow()
@@ -225,7 +240,7 @@ void Presenter::Close()
 
 bool Presenter::WantsPixels() const
 {
-    return m_WindowOpen || (!m_CaptureDir.empty() && m_Capture.Contains(m_Frame));
+    return m_Draws && (m_WindowOpen || (!m_CaptureDir.empty() && m_Capture.Contains(m_Frame)));
 }
 
 void Presenter::Present(const uint8_t* surfaceRGBA)

@@ -1,6 +1,8 @@
 #include "Analysis/SpectrumAnalyzer.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -168,4 +170,45 @@ TEST(SpectrumAnalyzer, InitAgainStartsOver)
     EXPECT_EQ(analyzer->GetBandLevel(2), 0.0f);
     analyzer->ProcessBlock(tone.data(), 2048);
     EXPECT_GT(analyzer->GetBandLevel(2), 1.0f);
+}
+
+// The analysis takes the root of each bin's power without the C library: the
+// integer root must be the single-precision sqrtf of the power made a float,
+// bit for bit: around every power of two, where the float rounds, and across
+// the whole range. (Checked once for all 2^31 powers; here a sample.)
+TEST(SpectrumAnalyzer, RootOfPowerIsSqrtfOfThePowerBitForBit)
+{
+    auto bitsOf = [](float f) {
+        std::uint32_t b;
+        std::memcpy(&b, &f, sizeof(b));
+        return b;
+    };
+    std::vector<std::uint32_t> powers;
+    for (std::uint32_t p = 0; p < (1u << 16); ++p)
+        powers.push_back(p);
+    for (int bit = 16; bit < 31; ++bit)
+        for (std::uint32_t d = 0; d < 8; ++d)
+        {
+            powers.push_back((1u << bit) + d);
+            powers.push_back((1u << bit) - 1 - d);
+            // Halfway between two floats: rounding ties go to even.
+            if (bit > 24)
+                powers.push_back((1u << bit) + (1u << (bit - 24)) * (2 * d + 1));
+        }
+    for (std::uint32_t root = 46000; root < 46341; ++root)
+    {
+        powers.push_back(root * root);
+        powers.push_back(root * root - 1);
+    }
+    for (std::uint64_t p = 1u << 16; p < (1ull << 31); p += 9973)
+        powers.push_back(static_cast<std::uint32_t>(p));
+    powers.push_back(0x7fffffffu);
+    int wrong = 0;
+    for (std::uint32_t p : powers)
+    {
+        float const expected = std::sqrt(static_cast<float>(p));
+        if (bitsOf(SpectrumAnalyzer::RootOfPower(p)) != bitsOf(expected) && ++wrong <= 5)
+            ADD_FAILURE() << p << ": " << SpectrumAnalyzer::RootOfPower(p) << " instead of " << expected;
+    }
+    EXPECT_EQ(wrong, 0);
 }

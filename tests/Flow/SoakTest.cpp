@@ -1,6 +1,7 @@
 // A long session: a hundred races in a row in one process. The heap in use
-// after the hundredth race is no larger than after the tenth, and the leak
-// checker of the sanitizer build finds nothing at the end. The allocator's
+// after the hundredth race is no larger than after the tenth, the engine's
+// typed blocks are exactly as many as then, and the leak checker of the
+// sanitizer build finds nothing at the end. The allocator's
 // per-thread caches hold freed blocks as if in use, by the kilobyte, so the
 // test runs in a child process of the test program with them off.
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "GameSession.h"
+#include "Velmora/Memory/Memory.h"
 #include "tests/Support/ChildProgram.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -74,13 +76,22 @@ TEST(Soak, AHundredRacesInARowKeepTheHeapWhereItWas)
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(game.ReachMenu());
     std::size_t afterTen = 0;
+    Velmora::MemoryCounters blocksAfterTen = {};
     for (int race = 1; race <= 100; ++race)
     {
         ASSERT_TRUE(OneRace(game)) << "race " << race;
         if (race == 10)
+        {
             afterTen = HeapInUse();
+            blocksAfterTen = Velmora::GetMemoryCounters();
+        }
     }
     std::size_t const afterHundred = HeapInUse();
+    Velmora::MemoryCounters const blocks = Velmora::GetMemoryCounters();
+    // The engine's objects are counted exactly: a race leaves none behind.
+    EXPECT_EQ(blocks.m_Bytes, blocksAfterTen.m_Bytes);
+    EXPECT_EQ(blocks.m_Blocks, blocksAfterTen.m_Blocks);
+    EXPECT_EQ(blocks.m_PeakBytes, blocksAfterTen.m_PeakBytes) << "a later race held more than the first ten";
     // The same race ninety times more: a single leaked object per race (24
     // bytes with the allocator's header at the least) would add over 2 KB. What
     // stays below a kilobyte is the allocator's and the GL driver's own
@@ -89,7 +100,9 @@ TEST(Soak, AHundredRacesInARowKeepTheHeapWhereItWas)
         << "after race 10: " << afterTen << " bytes, after race 100: " << afterHundred;
     RecordProperty("HeapAfterRace10", std::to_string(afterTen));
     RecordProperty("HeapAfterRace100", std::to_string(afterHundred));
-    std::printf("heap in use after race 10: %zu bytes, after race 100: %zu bytes\n", afterTen, afterHundred);
+    std::printf("heap in use after race 10: %zu bytes, after race 100: %zu bytes; engine blocks %zu bytes in %zu "
+                "(at most %zu bytes in %zu)\n",
+                afterTen, afterHundred, blocks.m_Bytes, blocks.m_Blocks, blocks.m_PeakBytes, blocks.m_PeakBlocks);
 }
 } // namespace
 } // namespace FlowTest

@@ -121,6 +121,48 @@ TEST(MemoryTest, ThrowingConstructorFreesItsBlock)
     EXPECT_THROW(NewObject<Throwing>(), std::runtime_error);
 }
 
+// The counters follow every way a block is made and released, headers
+// included, and the peaks keep the most there was until they are reset.
+TEST(MemoryTest, CountersFollowBlocksInUseAndTheirPeak)
+{
+    MemoryCounters const before = GetMemoryCounters();
+    ResetMemoryPeaks();
+    std::size_t const plain = BlockHeaderSize + sizeof(Plain);
+    std::size_t const bytes = BlockHeaderSize + 1000;
+    {
+        Ptr<Plain> a = NewObject<Plain>();
+        Ptr<unsigned char> b = NewByteArray(1000);
+        MemoryCounters const now = GetMemoryCounters();
+        EXPECT_EQ(now.m_Bytes, before.m_Bytes + plain + bytes);
+        EXPECT_EQ(now.m_Blocks, before.m_Blocks + 2);
+        EXPECT_EQ(now.m_PeakBytes, now.m_Bytes);
+        EXPECT_EQ(now.m_PeakBlocks, now.m_Blocks);
+        a = nullptr;
+        EXPECT_EQ(GetMemoryCounters().m_Bytes, before.m_Bytes + bytes);
+        EXPECT_EQ(GetMemoryCounters().m_PeakBytes, before.m_Bytes + plain + bytes);
+    }
+    // An empty byte array is a header alone; an array made with room for a
+    // count is counted by its elements.
+    {
+        Ptr<unsigned char> empty = NewByteArray(0);
+        EXPECT_EQ(GetMemoryCounters().m_Bytes, before.m_Bytes + BlockHeaderSize);
+    }
+    char* p = static_cast<char*>(operator new[](3 * sizeof(Plain) + 8, 3, TypeInfoT<Plain>::S_TypeInfo_N));
+    EXPECT_EQ(GetMemoryCounters().m_Bytes, before.m_Bytes + BlockHeaderSize + 3 * sizeof(Plain));
+    DeleteN(p + 8);
+    // A constructor that throws gives its block back.
+    EXPECT_THROW(NewObject<Throwing>(), std::runtime_error);
+
+    MemoryCounters const after = GetMemoryCounters();
+    EXPECT_EQ(after.m_Bytes, before.m_Bytes);
+    EXPECT_EQ(after.m_Blocks, before.m_Blocks);
+    EXPECT_EQ(after.m_PeakBytes, before.m_Bytes + plain + bytes);
+    EXPECT_EQ(after.m_PeakBlocks, before.m_Blocks + 2);
+    ResetMemoryPeaks();
+    EXPECT_EQ(GetMemoryCounters().m_PeakBytes, before.m_Bytes);
+    EXPECT_EQ(GetMemoryCounters().m_PeakBlocks, before.m_Blocks);
+}
+
 TEST(MemoryDeathTest, SizeMismatchAsserts)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -1,8 +1,10 @@
 // The host GL ES driver, reached the way the engine reaches it: loaded by
 // GLAPI_Init from the working directory and called through GLAPI.
+#include <dlfcn.h>
 #include <elf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <regex>
 #include <set>
@@ -287,6 +289,159 @@ TEST_F(HostGLESTest, SaveFailureIsReportedOnce)
     size_t first = errors.find(line);
     EXPECT_NE(first, std::string::npos) << errors;
     EXPECT_EQ(errors.find(line, first + 1), std::string::npos) << errors;
+}
+
+// VELMORA_GL_DRAW=0: the calls are traced and every call but the drawing
+// reaches Mesa (its answers stay real), but nothing is rasterised, and frames
+// asked to be saved are not, with one warning.
+TEST_F(HostGLESTest, WithoutDrawingEveryCallIsTracedAndNothingIsDrawnOrSaved)
+{
+    fs::path trace = m_Dir / "trace.txt";
+    EnvSetting capture("VELMORA_CAPTURE", m_Dir.Path().c_str());
+    EnvSetting draw("VELMORA_GL_DRAW", "0");
+    std::string errors;
+    {
+        EnvSetting traceSetting("VELMORA_GL_TRACE", trace.c_str());
+        ASSERT_EQ(GLAPI_Init(), 1);
+        testing::internal::CaptureStderr();
+        ASSERT_NE(m_Context.Open(), EGL_NO_SURFACE);
+        Clear(Red);
+        m_Context.Swap();
+        DrawPicture();
+        GLuint textures[2] = {};
+        GLAPI::glGenTextures(2, textures);
+        EXPECT_NE(textures[0], 0u);
+        EXPECT_NE(textures[0], textures[1]);
+        m_Context.Swap();
+        EXPECT_EQ(GLAPI::glGetError(), GLenum(GL_NO_ERROR));
+        // Mesa's surface was never cleared to red (Mesa's own glReadPixels: the
+        // driver does not export it; RTLD_NOLOAD takes the copy it opened).
+        void* mesa = dlopen("libGLESv1_CM.so.1", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+        ASSERT_NE(mesa, nullptr);
+        auto readPixels = reinterpret_cast<decltype(&::glReadPixels)>(dlsym(mesa, "glReadPixels"));
+        ASSERT_NE(readPixels, nullptr);
+        unsigned char pixel[4] = {1, 2, 3, 4};
+        readPixels(120, 160, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_LT(pixel[0], 8);
+        dlclose(mesa);
+        errors = testing::internal::GetCapturedStderr();
+        m_Context.Close();
+        GLAPI_Exit();
+    }
+    EXPECT_TRUE(SavedFrames().empty());
+    EXPECT_NE(errors.find("VELMORA_GL_DRAW=0: nothing is drawn"), std::string::npos) << errors;
+    std::string const text = ReadText(trace);
+    for (char const* call : {"glClear(0x4100)", "glDrawArrays(", "glGenTextures(2, [", "eglSwapBuffers("})
+        EXPECT_NE(text.find(call), std::string::npos) << call << "\n" << text;
+}
+
+// The driver makes GL_GENERATE_MIPMAP's levels itself; every level of every
+// kind of texture must be exactly what Mesa makes when asked directly, so that
+// no picture changes. Each level is drawn texel for texel into an RGBA8
+// framebuffer of its own size and read back.
+TEST_F(HostGLESTest, MipmapsAreExactlyThoseMesaMakes)
+{
+    Start();
+    void* gles = dlopen("libGLESv1_CM.so.1", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    void* egl = dlopen("libEGL.so.1", RTLD_LAZY | RTLD_LOCAL | RTLD_NOLOAD);
+    ASSERT_NE(gles, nullptr);
+    ASSERT_NE(egl, nullptr);
+    auto mesaTexParameteri = reinterpret_cast<decltype(&::glTexParameteri)>(dlsym(gles, "glTexParameteri"));
+    auto mesaTexImage2D = reinterpret_cast<decltype(&::glTexImage2D)>(dlsym(gles, "glTexImage2D"));
+    auto readPixels = reinterpret_cast<decltype(&::glReadPixels)>(dlsym(gles, "glReadPixels"));
+    auto procAddress = reinterpret_cast<decltype(&::eglGetProcAddress)>(dlsym(egl, "eglGetProcAddress"));
+    ASSERT_TRUE(mesaTexParameteri && mesaTexImage2D && readPixels && procAddress);
+    auto genFramebuffers = reinterpret_cast<PFNGLGENFRAMEBUFFERSOESPROC>(procAddress("glGenFramebuffersOES"));
+    auto bindFramebuffer = reinterpret_cast<PFNGLBINDFRAMEBUFFEROESPROC>(procAddress("glBindFramebufferOES"));
+    auto genRenderbuffers = reinterpret_cast<PFNGLGENRENDERBUFFERSOESPROC>(procAddress("glGenRenderbuffersOES"));
+    auto bindRenderbuffer = reinterpret_cast<PFNGLBINDRENDERBUFFEROESPROC>(procAddress("glBindRenderbufferOES"));
+    auto storage = reinterpret_cast<PFNGLRENDERBUFFERSTORAGEOESPROC>(procAddress("glRenderbufferStorageOES"));
+    auto attach = reinterpret_cast<PFNGLFRAMEBUFFERRENDERBUFFEROESPROC>(procAddress("glFramebufferRenderbufferOES"));
+    ASSERT_TRUE(genFramebuffers && bindFramebuffer && genRenderbuffers && bindRenderbuffer && storage && attach);
+    GLuint framebuffer = 0, renderbuffer = 0;
+    genFramebuffers(1, &framebuffer);
+    bindFramebuffer(GL_FRAMEBUFFER_OES, framebuffer);
+    genRenderbuffers(1, &renderbuffer);
+    bindRenderbuffer(GL_RENDERBUFFER_OES, renderbuffer);
+    storage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, 256, 256);
+    attach(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, renderbuffer);
+
+    // Every level of the bound texture, drawn one texel per pixel.
+    auto levels = [&](int width, int height) {
+        std::vector<std::vector<unsigned char>> out;
+        GLAPI::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+        GLAPI::glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        GLAPI::glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        GLAPI::glEnable(GL_TEXTURE_2D);
+        GLAPI::glDisable(GL_DEPTH_TEST);
+        GLAPI::glDisable(GL_BLEND);
+        GLAPI::glMatrixMode(GL_PROJECTION);
+        GLAPI::glLoadIdentity();
+        GLAPI::glMatrixMode(GL_MODELVIEW);
+        GLAPI::glLoadIdentity();
+        GLfloat const corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+        GLfloat const coords[] = {0, 0, 1, 0, 0, 1, 1, 1};
+        GLAPI::glEnableClientState(GL_VERTEX_ARRAY);
+        GLAPI::glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        GLAPI::glVertexPointer(2, GL_FLOAT, 0, corners);
+        GLAPI::glTexCoordPointer(2, GL_FLOAT, 0, coords);
+        for (int w = width, h = height;; w = std::max(w / 2, 1), h = std::max(h / 2, 1))
+        {
+            GLAPI::glViewport(0, 0, w, h);
+            GLAPI::glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+            std::vector<unsigned char> pixels(static_cast<size_t>(w * h * 4));
+            readPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            out.push_back(pixels);
+            if (w == 1 && h == 1)
+                break;
+        }
+        return out;
+    };
+
+    struct Case
+    {
+        GLenum m_Format;
+        int m_Channels;
+        int m_Width, m_Height;
+        int m_Alignment;
+    };
+    Case const cases[] = {
+        {GL_RGBA, 4, 128, 64, 1}, {GL_RGB, 3, 32, 32, 1},         {GL_RGB, 3, 2, 64, 4},
+        {GL_LUMINANCE_ALPHA, 2, 64, 8, 1}, {GL_LUMINANCE, 1, 16, 16, 4}, {GL_ALPHA, 1, 256, 1, 1},
+    };
+    unsigned seed = 12345;
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << std::hex << c.m_Format << std::dec << " " << c.m_Width << "x"
+                                        << c.m_Height);
+        size_t const stride = (size_t(c.m_Width * c.m_Channels) + c.m_Alignment - 1) / c.m_Alignment * c.m_Alignment;
+        std::vector<unsigned char> texels(stride * size_t(c.m_Height));
+        for (unsigned char& t : texels)
+            t = static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16);
+        GLuint names[2] = {};
+        GLAPI::glGenTextures(2, names);
+        GLAPI::glPixelStorei(GL_UNPACK_ALIGNMENT, c.m_Alignment);
+        // Through the driver, as the engine does it.
+        GLAPI::glBindTexture(GL_TEXTURE_2D, names[0]);
+        GLAPI::glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+        GLAPI::glTexImage2D(GL_TEXTURE_2D, 0, GLint(c.m_Format), c.m_Width, c.m_Height, 0, c.m_Format,
+                            GL_UNSIGNED_BYTE, texels.data());
+        std::vector<std::vector<unsigned char>> const driver = levels(c.m_Width, c.m_Height);
+        // Mesa by itself.
+        GLAPI::glBindTexture(GL_TEXTURE_2D, names[1]);
+        mesaTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, GL_TRUE);
+        mesaTexImage2D(GL_TEXTURE_2D, 0, GLint(c.m_Format), c.m_Width, c.m_Height, 0, c.m_Format, GL_UNSIGNED_BYTE,
+                       texels.data());
+        std::vector<std::vector<unsigned char>> const mesa = levels(c.m_Width, c.m_Height);
+        EXPECT_EQ(GLAPI::glGetError(), GLenum(GL_NO_ERROR));
+        ASSERT_EQ(driver.size(), mesa.size());
+        for (size_t level = 0; level < driver.size(); ++level)
+            EXPECT_TRUE(driver[level] == mesa[level]) << "level " << level;
+        GLAPI::glDeleteTextures(2, names);
+    }
+    bindFramebuffer(GL_FRAMEBUFFER_OES, 0);
+    dlclose(gles);
+    dlclose(egl);
 }
 
 TEST_F(HostGLESTest, TraceWritesOneLinePerCall)
