@@ -4,7 +4,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <tremor/ivorbisfile.h>
 
 #include "AnalysisTestSupport.h"
 
@@ -13,38 +12,11 @@ using namespace TestSupport;
 
 namespace
 {
-struct Decoded
-{
-    int m_Channels = 0;
-    long m_Rate = 0;
-    std::vector<short> m_Samples;
-};
+using Decoded = DecodedOgg;
 
-// Decodes a whole song with Tremor, as the game does.
 bool Decode(std::string const& path, Decoded& out)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    OggVorbis_File decoder;
-    if (ov_open(file, &decoder, nullptr, 0) != 0)
-    {
-        std::fclose(file);
-        return false;
-    }
-    vorbis_info* info = ov_info(&decoder, -1);
-    out.m_Channels = info->channels;
-    out.m_Rate = info->rate;
-    char buffer[4096];
-    long n;
-    int stream = 0;
-    while ((n = ov_read(&decoder, buffer, sizeof(buffer), &stream)) > 0)
-    {
-        short const* s = reinterpret_cast<short const*>(buffer);
-        out.m_Samples.insert(out.m_Samples.end(), s, s + n / 2);
-    }
-    ov_clear(&decoder);
-    return n == 0;
+    return DecodeOgg(path, out);
 }
 } // namespace
 
