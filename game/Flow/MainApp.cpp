@@ -65,11 +65,12 @@ bool MainApp::Init(int argc, char** argv)
     if (!App::Init(argc, argv))
         return false;
 
-    // The first argument naming an Ogg file (the program's own name counts) is
-    // raced at once when the title menu is first shown.
+    // The first argument naming a song (Ogg/Vorbis, MP3 or FLAC, by its ending
+    // in any case; the program's own name counts) is raced at once when the
+    // title menu is first shown.
     for (int i = 0; i < argc; ++i)
     {
-        if (argv[i] && std::string(argv[i]).find(".ogg") != std::string::npos)
+        if (argv[i] && GenerateTrk::IsSongPath(argv[i]))
         {
             m_CommandLineSong = argv[i];
             break;
