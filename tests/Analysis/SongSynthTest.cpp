@@ -119,3 +119,41 @@ TEST(SongSynthTool, WritesTheSongItIsAskedFor)
     EXPECT_EQ(RunCommand("./sonavex-songsynth").m_Status, 2);
     EXPECT_FALSE(std::filesystem::exists(folder / "x.ogg"));
 }
+
+// The FLAC and MP3 writers: the ending picks the format, and what a format
+// cannot hold is refused without a file.
+TEST(SongSynth, FlacAndMp3CopiesAndTheirLimits)
+{
+    TempDir folder;
+    SongSynth::SongSpec spec = MakeSpec(Content::Piece, 22050, 2, 22050);
+    std::string error;
+    struct Case
+    {
+        char const* m_Name;
+        int m_Channels;
+        int m_FlacBits;
+        int m_Rate;
+        char const* m_Magic; // the file's first bytes, or null when refused
+    } const cases[] = {
+        {"a.flac", 2, 16, 22050, "fLaC"},  {"b.FLAC", 1, 24, 44100, "fLaC"}, {"c.flac", 6, 8, 48000, "fLaC"},
+        {"d.mp3", 2, 16, 22050, "\xFF\xF3"}, {"e.mp3", 1, 16, 44100, "\xFF\xFB"}, {"f.mp3", 6, 16, 44100, nullptr},
+        {"g.mp3", 2, 16, 96000, nullptr},  {"h.wav", 2, 16, 44100, nullptr},  {"i.flac", 2, 7, 44100, nullptr},
+    };
+    for (Case const& c : cases)
+    {
+        spec.m_Channels = c.m_Channels;
+        spec.m_FlacBits = c.m_FlacBits;
+        spec.m_SampleRate = c.m_Rate;
+        std::string const path = folder / c.m_Name;
+        bool const written = SongSynth::WriteSong(path, spec, &error);
+        EXPECT_EQ(written, c.m_Magic != nullptr) << c.m_Name << ": " << error;
+        EXPECT_EQ(std::filesystem::exists(path), written) << c.m_Name;
+        if (written && c.m_Magic)
+        {
+            std::vector<unsigned char> const bytes = ReadBytes(path);
+            std::string const magic = c.m_Magic;
+            ASSERT_GE(bytes.size(), magic.size()) << c.m_Name;
+            EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<long>(magic.size())), magic) << c.m_Name;
+        }
+    }
+}

@@ -449,6 +449,14 @@ bool EncodeMp3(std::string const& path, SongSpec const& spec, std::string* error
             *error = "MP3 holds one or two channels";
         return false;
     }
+    // LAME would quietly resample any other rate.
+    static int const rates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+    if (std::find(std::begin(rates), std::end(rates), spec.m_SampleRate) == std::end(rates))
+    {
+        if (error)
+            *error = "MP3 holds the rates 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100 and 48000 Hz";
+        return false;
+    }
     lame_global_flags* lame = lame_init();
     if (!lame)
     {
