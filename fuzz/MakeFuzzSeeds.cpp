@@ -278,7 +278,12 @@ std::vector<std::uint8_t> Join(std::vector<std::uint8_t> a, std::vector<std::uin
 std::vector<std::uint8_t> Id3Tag(std::uint8_t version, std::uint8_t flags, std::uint32_t size,
                                  std::vector<std::uint8_t> const& body)
 {
-    std::vector<std::uint8_t> tag = {'I', 'D', '3', version, 0, flags,
+    std::vector<std::uint8_t> tag = {'I',
+                                     'D',
+                                     '3',
+                                     version,
+                                     0,
+                                     flags,
                                      static_cast<std::uint8_t>(size >> 21 & 0x7F),
                                      static_cast<std::uint8_t>(size >> 14 & 0x7F),
                                      static_cast<std::uint8_t>(size >> 7 & 0x7F),
@@ -337,7 +342,9 @@ bool Mp3Seeds()
         return false;
     std::string const t = "mp3";
 
-    ok = Write(t, "cut-half.mp3", std::vector<std::uint8_t>(piece.begin(), piece.begin() + piece.size() / 2)) && ok;
+    ok = Write(t, "cut-half.mp3",
+               std::vector<std::uint8_t>(piece.begin(), piece.begin() + piece.size() / 2)) &&
+         ok;
     ok = Write(t, "cut-first-frame.mp3", std::vector<std::uint8_t>(piece.begin(), piece.begin() + 300)) && ok;
     std::vector<std::uint8_t> flipped = piece;
     for (std::size_t i = flipped.size() / 3; i < flipped.size(); i += flipped.size() / 11)
@@ -348,8 +355,12 @@ bool Mp3Seeds()
     std::vector<std::uint8_t> footer = Id3Tag(4, 0x10, 600, HostileTagBody(600));
     footer.insert(footer.end(), {'3', 'D', 'I', 4, 0, 0x10, 0, 0, 4, 0x58});
     ok = Write(t, "id3v24-footer.mp3", Join(footer, piece)) && ok;
-    ok = Write(t, "id3-twice.mp3", Join(Id3Tag(3, 0, 40, HostileTagBody(40)), Join(Id3Tag(2, 0, 500, HostileTagBody(500)), piece))) && ok;
-    ok = Write(t, "id3-larger-than-file.mp3", Join(Id3Tag(3, 0, 0x0FFFFFFF, HostileTagBody(200)), piece)) && ok;
+    ok = Write(t, "id3-twice.mp3",
+               Join(Id3Tag(3, 0, 40, HostileTagBody(40)),
+                    Join(Id3Tag(2, 0, 500, HostileTagBody(500)), piece))) &&
+         ok;
+    ok = Write(t, "id3-larger-than-file.mp3", Join(Id3Tag(3, 0, 0x0FFFFFFF, HostileTagBody(200)), piece)) &&
+         ok;
     ok = Write(t, "id3-bad-size.mp3", Join(Id3Tag(3, 0, 0, {}), piece)) && ok;
     ok = Write(t, "id3-only.mp3", Id3Tag(3, 0, 2000, HostileTagBody(2000))) && ok;
     std::vector<std::uint8_t> badSize = Id3Tag(3, 0, 100, HostileTagBody(100));
@@ -436,7 +447,9 @@ bool FlacSeeds()
     if (piece.size() < 4096)
         return false;
     std::string const t = "flac";
-    ok = Write(t, "cut-half.flac", std::vector<std::uint8_t>(piece.begin(), piece.begin() + piece.size() / 2)) && ok;
+    ok = Write(t, "cut-half.flac",
+               std::vector<std::uint8_t>(piece.begin(), piece.begin() + piece.size() / 2)) &&
+         ok;
     ok = Write(t, "cut-metadata.flac", std::vector<std::uint8_t>(piece.begin(), piece.begin() + 30)) && ok;
     std::vector<std::uint8_t> flipped = piece;
     for (std::size_t i = flipped.size() / 3; i < flipped.size(); i += flipped.size() / 9)
@@ -451,12 +464,9 @@ bool FlacSeeds()
         std::uint32_t m_Rate;
         std::uint64_t m_Total;
     } const infos[] = {
-        {"total-unknown.flac", 44100, 0},
-        {"total-huge.flac", 44100, 0xFFFFFFFFFull},
-        {"total-short.flac", 44100, 1000},
-        {"rate-0.flac", 0, 66150},
-        {"rate-1.flac", 1, 66150},
-        {"rate-max.flac", 0xFFFFF, 66150},
+        {"total-unknown.flac", 44100, 0},  {"total-huge.flac", 44100, 0xFFFFFFFFFull},
+        {"total-short.flac", 44100, 1000}, {"rate-0.flac", 0, 66150},
+        {"rate-1.flac", 1, 66150},         {"rate-max.flac", 0xFFFFF, 66150},
     };
     for (Info const& info : infos)
     {

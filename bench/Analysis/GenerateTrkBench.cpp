@@ -141,7 +141,8 @@ long DecodeMp3(std::string const& path)
         std::size_t n = std::fread(input.data() + keep, 1, GenerateTrkMp3::InputSize - keep, file);
         if (n == 0)
         {
-            std::fill(input.begin() + static_cast<long>(keep), input.begin() + static_cast<long>(keep) + MAD_BUFFER_GUARD, 0);
+            std::fill(input.begin() + static_cast<long>(keep),
+                      input.begin() + static_cast<long>(keep) + MAD_BUFFER_GUARD, 0);
             n = MAD_BUFFER_GUARD;
             end = true;
         }
@@ -200,8 +201,8 @@ long DecodeFlac(std::string const& path)
 {
     FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
     FlacSink sink;
-    if (!decoder || FLAC__stream_decoder_init_file(decoder, path.c_str(), FlacWrite, nullptr, FlacError, &sink) !=
-                        FLAC__STREAM_DECODER_INIT_STATUS_OK)
+    if (!decoder || FLAC__stream_decoder_init_file(decoder, path.c_str(), FlacWrite, nullptr, FlacError,
+                                                   &sink) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
     {
         if (decoder)
             FLAC__stream_decoder_delete(decoder);

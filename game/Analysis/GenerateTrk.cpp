@@ -148,7 +148,11 @@ int GenerateTrk::Close()
     Logger::Instance()->p("[D] ").p("GenerateTrk::Close.").pLF();
     if (m_Damaged)
     {
-        Logger::Instance()->p("[W] ").p("GenerateTrk::Close: Damaged song, no track file for ").p(m_SongPath).pLF();
+        Logger::Instance()
+            ->p("[W] ")
+            .p("GenerateTrk::Close: Damaged song, no track file for ")
+            .p(m_SongPath)
+            .pLF();
         return -4;
     }
     std::size_t const count = m_Points.size();

@@ -35,9 +35,8 @@ public:
 
     // An analyser for the song, opened and ready to Process(), or none when the
     // song is not an ".ogg", ".mp3" or ".flac" file (any case) or cannot be
-    // opened. With
-    // 'reanalyse' an existing track file does not stop the analysis; the new
-    // file then replaces it when Close() succeeds.
+    // opened. With 'reanalyse' an existing track file does not stop the
+    // analysis; the new file then replaces it when Close() succeeds.
     static GenerateTrk* Create(std::string const& songPath, bool reanalyse = false);
 
     virtual ~GenerateTrk() = 0;

@@ -70,8 +70,9 @@ int GenerateTrkFlac::Open(std::string const& songPath)
         return -1;
     }
     m_Decoder = FLAC__stream_decoder_new();
-    if (!m_Decoder || FLAC__stream_decoder_init_FILE(m_Decoder, file, WriteCallback, MetadataCallback,
-                                                     ErrorCallback, this) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+    if (!m_Decoder ||
+        FLAC__stream_decoder_init_FILE(m_Decoder, file, WriteCallback, MetadataCallback, ErrorCallback,
+                                       this) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
     {
         std::fclose(file);
         if (m_Decoder)
@@ -85,7 +86,12 @@ int GenerateTrkFlac::Open(std::string const& songPath)
     FLAC__stream_decoder_process_until_end_of_metadata(m_Decoder);
     if (!m_HaveInfo || m_Failed)
     {
-        Logger::Instance()->p("[E] ").p("GenerateTrkFlac::Open: no FLAC stream information in ").p(songPath).p(".").pLF();
+        Logger::Instance()
+            ->p("[E] ")
+            .p("GenerateTrkFlac::Open: no FLAC stream information in ")
+            .p(songPath)
+            .p(".")
+            .pLF();
         CloseSong();
         return -2;
     }
@@ -117,7 +123,12 @@ int GenerateTrkFlac::Open(std::string const& songPath)
     }
     if (m_SampleRate == 0)
     {
-        Logger::Instance()->p("[E] ").p("GenerateTrkFlac::Open: ").p(songPath).p(" has no sample rate.").pLF();
+        Logger::Instance()
+            ->p("[E] ")
+            .p("GenerateTrkFlac::Open: ")
+            .p(songPath)
+            .p(" has no sample rate.")
+            .pLF();
         CloseSong();
         return -3;
     }
@@ -166,7 +177,8 @@ float GenerateTrkFlac::GetDuration() const
     return static_cast<float>(static_cast<double>(m_TotalSamples) / m_SampleRate);
 }
 
-FLAC__StreamDecoderWriteStatus GenerateTrkFlac::WriteCallback(FLAC__StreamDecoder const*, FLAC__Frame const* frame,
+FLAC__StreamDecoderWriteStatus GenerateTrkFlac::WriteCallback(FLAC__StreamDecoder const*,
+                                                              FLAC__Frame const* frame,
                                                               FLAC__int32 const* const buffer[], void* client)
 {
     GenerateTrkFlac* self = static_cast<GenerateTrkFlac*>(client);
@@ -191,7 +203,8 @@ FLAC__StreamDecoderWriteStatus GenerateTrkFlac::WriteCallback(FLAC__StreamDecode
     return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
 }
 
-void GenerateTrkFlac::MetadataCallback(FLAC__StreamDecoder const*, FLAC__StreamMetadata const* metadata, void* client)
+void GenerateTrkFlac::MetadataCallback(FLAC__StreamDecoder const*, FLAC__StreamMetadata const* metadata,
+                                       void* client)
 {
     GenerateTrkFlac* self = static_cast<GenerateTrkFlac*>(client);
     if (metadata->type != FLAC__METADATA_TYPE_STREAMINFO || self->m_HaveInfo)
@@ -204,7 +217,8 @@ void GenerateTrkFlac::MetadataCallback(FLAC__StreamDecoder const*, FLAC__StreamM
     self->m_TotalSamples = info.total_samples;
 }
 
-void GenerateTrkFlac::ErrorCallback(FLAC__StreamDecoder const*, FLAC__StreamDecoderErrorStatus status, void* client)
+void GenerateTrkFlac::ErrorCallback(FLAC__StreamDecoder const*, FLAC__StreamDecoderErrorStatus status,
+                                    void* client)
 {
     GenerateTrkFlac* self = static_cast<GenerateTrkFlac*>(client);
     char const* reason = "damaged stream";

@@ -30,7 +30,8 @@ public:
     float GetDuration() const override;
 
 private:
-    static FLAC__StreamDecoderWriteStatus WriteCallback(FLAC__StreamDecoder const* decoder, FLAC__Frame const* frame,
+    static FLAC__StreamDecoderWriteStatus WriteCallback(FLAC__StreamDecoder const* decoder,
+                                                        FLAC__Frame const* frame,
                                                         FLAC__int32 const* const buffer[], void* client);
     static void MetadataCallback(FLAC__StreamDecoder const* decoder, FLAC__StreamMetadata const* metadata,
                                  void* client);

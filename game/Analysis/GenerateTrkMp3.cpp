@@ -28,8 +28,8 @@ I16 GenerateTrkMp3::ToSample(mad_fixed_t value)
 
 GenerateTrkMp3::GenerateTrkMp3()
     : m_SongFile(nullptr), m_FileSize(0), m_InputOffset(0), m_BufferOffset(0), m_FirstFrameOffset(0),
-      m_DecoderOpen(false), m_EndOfFile(false), m_PcmCount(0), m_PcmPosition(0), m_Channels(0), m_SampleRate(0),
-      m_Frames(0), m_DamagedFrames(0), m_HeaderFrames(-1), m_Duration(0.0f)
+      m_DecoderOpen(false), m_EndOfFile(false), m_PcmCount(0), m_PcmPosition(0), m_Channels(0),
+      m_SampleRate(0), m_Frames(0), m_DamagedFrames(0), m_HeaderFrames(-1), m_Duration(0.0f)
 {
     std::memset(&m_Stream, 0, sizeof(m_Stream));
     std::memset(&m_Frame, 0, sizeof(m_Frame));
@@ -99,7 +99,12 @@ int GenerateTrkMp3::Open(std::string const& songPath)
     // The first frame that decodes gives the song's channels and rate.
     if (!DecodeFrame())
     {
-        Logger::Instance()->p("[E] ").p("GenerateTrkMp3::Open: no MPEG audio frame in ").p(songPath).p(".").pLF();
+        Logger::Instance()
+            ->p("[E] ")
+            .p("GenerateTrkMp3::Open: no MPEG audio frame in ")
+            .p(songPath)
+            .p(".")
+            .pLF();
         CloseSong();
         return -2;
     }
@@ -110,7 +115,8 @@ int GenerateTrkMp3::Open(std::string const& songPath)
     {
         // The header's frame as well as the counted ones: the player plays it
         // too (as silence), and so it is analysed.
-        m_Duration = static_cast<float>(static_cast<double>(m_HeaderFrames + 1) * frameSamples / m_SampleRate);
+        m_Duration =
+            static_cast<float>(static_cast<double>(m_HeaderFrames + 1) * frameSamples / m_SampleRate);
     }
     else if (m_Frame.header.bitrate > 0)
     {
@@ -140,9 +146,11 @@ void GenerateTrkMp3::SkipTags()
     for (;;)
     {
         unsigned char h[10];
-        if (std::fseek(m_SongFile, offset, SEEK_SET) != 0 || std::fread(h, 1, sizeof(h), m_SongFile) != sizeof(h))
+        if (std::fseek(m_SongFile, offset, SEEK_SET) != 0 ||
+            std::fread(h, 1, sizeof(h), m_SongFile) != sizeof(h))
             break;
-        if (std::memcmp(h, "ID3", 3) != 0 || h[3] == 0xFF || h[4] == 0xFF || ((h[6] | h[7] | h[8] | h[9]) & 0x80))
+        if (std::memcmp(h, "ID3", 3) != 0 || h[3] == 0xFF || h[4] == 0xFF ||
+            ((h[6] | h[7] | h[8] | h[9]) & 0x80))
             break;
         long const size = static_cast<long>(h[6]) << 21 | static_cast<long>(h[7]) << 14 |
                           static_cast<long>(h[8]) << 7 | static_cast<long>(h[9]);
@@ -202,7 +210,12 @@ bool GenerateTrkMp3::DecodeFrame()
                 continue;
             if (m_Frames > 0 && IsCutShort())
             {
-                Logger::Instance()->p("[E] ").p("GenerateTrkMp3::Process: ").p(m_SongPath).p(" ends inside a frame.").pLF();
+                Logger::Instance()
+                    ->p("[E] ")
+                    .p("GenerateTrkMp3::Process: ")
+                    .p(m_SongPath)
+                    .p(" ends inside a frame.")
+                    .pLF();
                 m_Damaged = true;
             }
             if (m_DamagedFrames > 0)
@@ -225,7 +238,13 @@ bool GenerateTrkMp3::DecodeFrame()
                 ++m_DamagedFrames;
             continue;
         }
-        Logger::Instance()->p("[E] ").p("GenerateTrkMp3::Process: ").p(mad_stream_errorstr(&m_Stream)).p(" in ").p(m_SongPath).pLF();
+        Logger::Instance()
+            ->p("[E] ")
+            .p("GenerateTrkMp3::Process: ")
+            .p(mad_stream_errorstr(&m_Stream))
+            .p(" in ")
+            .p(m_SongPath)
+            .pLF();
         m_Damaged = true;
         CloseSong();
         return false;
@@ -270,7 +289,8 @@ void GenerateTrkMp3::ReadFrameCountHeader()
     long const side = lsf ? (mono ? 9 : 17) : (mono ? 17 : 32);
     long const crc = (m_Frame.header.flags & MAD_FLAG_PROTECTION) ? 2 : 0;
     long const xing = 4 + crc + side;
-    if (xing + 12 <= size && (std::memcmp(frame + xing, "Xing", 4) == 0 || std::memcmp(frame + xing, "Info", 4) == 0))
+    if (xing + 12 <= size &&
+        (std::memcmp(frame + xing, "Xing", 4) == 0 || std::memcmp(frame + xing, "Info", 4) == 0))
     {
         if (GetBE32(frame + xing + 4) & 1)
             m_HeaderFrames = static_cast<long>(GetBE32(frame + xing + 8) & 0x7FFFFFFFu);
@@ -296,8 +316,8 @@ int GenerateTrkMp3::Process()
         if (m_PcmPosition < m_PcmCount)
         {
             bool analysed = false;
-            m_PcmPosition += static_cast<int>(
-                FeedBlock(m_Pcm + m_PcmPosition, static_cast<std::size_t>(m_PcmCount - m_PcmPosition), analysed));
+            m_PcmPosition += static_cast<int>(FeedBlock(
+                m_Pcm + m_PcmPosition, static_cast<std::size_t>(m_PcmCount - m_PcmPosition), analysed));
             if (analysed)
                 return 1;
             continue;

@@ -72,6 +72,6 @@ private:
     int m_SampleRate;
     long m_Frames;        // frames decoded
     long m_DamagedFrames; // frames libmad could not decode after the first
-    long m_HeaderFrames; // frame count of a Xing/Info or VBRI header, -1 when none
+    long m_HeaderFrames;  // frame count of a Xing/Info or VBRI header, -1 when none
     float m_Duration;
 };

@@ -68,7 +68,8 @@ TEST(AnalyzeTool, AnyFailedSongMakesTheExitStatusNonZero)
     std::string const shortSong =
         WriteSong(folder, "short.ogg", MakeSpec(Content::Piece, 44100, 2, 44100 / 2));
     std::string const goodMp3 = WriteSong(folder, "good.MP3", MakeSpec(Content::Piece, 22050, 1, 2 * 22050));
-    std::string const goodFlac = WriteSong(folder, "good.flac", MakeSpec(Content::Piece, 22050, 2, 2 * 22050));
+    std::string const goodFlac =
+        WriteSong(folder, "good.flac", MakeSpec(Content::Piece, 22050, 2, 2 * 22050));
     std::string const broken = folder / "broken.ogg";
     WriteBytes(broken, std::vector<unsigned char>(3000, 0x11));
     std::string const brokenMp3 = folder / "broken.mp3";

@@ -46,12 +46,25 @@ TEST(GenerateTrkFlac, ToSampleShiftsToSixteenBits)
         unsigned m_Bits;
         I16 m_Sample;
     } const cases[] = {
-        {0, 8, 0},          {1, 8, 256},         {127, 8, 32512},       {-128, 8, -32768},    {-1, 8, -256},
-        {32767, 16, 32767}, {-32768, 16, -32768}, {-1, 16, -1},          {255, 24, 0},         {256, 24, 1},
-        {-1, 24, -1},       {-256, 24, -1},      {-257, 24, -2},        {0x7FFFFF, 24, 32767}, {-0x800000, 24, -32768},
+        {0, 8, 0},
+        {1, 8, 256},
+        {127, 8, 32512},
+        {-128, 8, -32768},
+        {-1, 8, -256},
+        {32767, 16, 32767},
+        {-32768, 16, -32768},
+        {-1, 16, -1},
+        {255, 24, 0},
+        {256, 24, 1},
+        {-1, 24, -1},
+        {-256, 24, -1},
+        {-257, 24, -2},
+        {0x7FFFFF, 24, 32767},
+        {-0x800000, 24, -32768},
     };
     for (Case const& c : cases)
-        EXPECT_EQ(GenerateTrkFlac::ToSample(c.m_Value, c.m_Bits), c.m_Sample) << c.m_Value << " of " << c.m_Bits;
+        EXPECT_EQ(GenerateTrkFlac::ToSample(c.m_Value, c.m_Bits), c.m_Sample)
+            << c.m_Value << " of " << c.m_Bits;
 }
 
 // A FLAC file holding exactly the samples Tremor gives for an Ogg/Vorbis song
@@ -69,10 +82,8 @@ TEST(GenerateTrkFlac, CopyOfTheOggSamplesGivesTheOggTrackFile)
         long m_Frames;
         int m_Bits;
     } const cases[] = {
-        {Content::Piece, 44100, 2, 8L * 44100, 16},
-        {Content::Piece, 22050, 1, 6L * 22050, 16},
-        {Content::Piece, 32000, 1, 6L * 32000, 24},
-        {Content::Tone, 48000, 2, 5L * 48000, 24},
+        {Content::Piece, 44100, 2, 8L * 44100, 16}, {Content::Piece, 22050, 1, 6L * 22050, 16},
+        {Content::Piece, 32000, 1, 6L * 32000, 24}, {Content::Tone, 48000, 2, 5L * 48000, 24},
         {Content::Piece, 8000, 2, 10L * 8000, 16},
     };
     for (Case const& c : cases)
@@ -87,7 +98,8 @@ TEST(GenerateTrkFlac, CopyOfTheOggSamplesGivesTheOggTrackFile)
             samples[i] = decoded.m_Samples[i] * (1 << (c.m_Bits - 16));
         std::string const flac = folder / (name + ".flac");
         std::string error;
-        ASSERT_TRUE(SongSynth::WriteFlacSamples(flac, samples, c.m_Rate, c.m_Channels, c.m_Bits, &error)) << error;
+        ASSERT_TRUE(SongSynth::WriteFlacSamples(flac, samples, c.m_Rate, c.m_Channels, c.m_Bits, &error))
+            << error;
 
         std::vector<unsigned char> const expected = TrackOf(ogg);
         ASSERT_GT(expected.size(), 8u + 16u * 8u) << name;
@@ -160,8 +172,8 @@ TEST(GenerateTrkFlac, BadSongsGiveALineAndNoTrackFile)
         {"bad crc", badCrc, true, "[E] GenerateTrkFlac: %s: "},
         {"cut", std::vector<unsigned char>(song.begin(), song.begin() + song.size() * 3 / 5), true,
          "[E] GenerateTrkFlac: %s: "},
-        {"six channels", ReadBytes(WriteSong(folder, "six.flac", MakeSpec(Content::Piece, 44100, 6, 44100))), false,
-         open + "%s has 6 channels; only mono and stereo songs can be analysed."},
+        {"six channels", ReadBytes(WriteSong(folder, "six.flac", MakeSpec(Content::Piece, 44100, 6, 44100))),
+         false, open + "%s has 6 channels; only mono and stereo songs can be analysed."},
         {"32 bits", ReadBytes(WriteSong(folder, "wide.flac", wide)), false,
          open + "%s has 32-bit samples; only 8, 16 and 24 bits can be analysed."},
         {"12 bits", ReadBytes(WriteSong(folder, "twelve.flac", twelve)), false,
@@ -182,7 +194,8 @@ TEST(GenerateTrkFlac, BadSongsGiveALineAndNoTrackFile)
             EXPECT_EQ(trk->Close(), -4) << c.m_Name;
             EXPECT_TRUE(log.Contains("\n" + line) || log.Text().compare(0, line.size(), line) == 0)
                 << c.m_Name << log.Text();
-            EXPECT_TRUE(log.HasLine("[W] GenerateTrk::Close: Damaged song, no track file for " + path)) << c.m_Name;
+            EXPECT_TRUE(log.HasLine("[W] GenerateTrk::Close: Damaged song, no track file for " + path))
+                << c.m_Name;
         }
         else
         {

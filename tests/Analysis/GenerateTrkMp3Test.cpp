@@ -42,7 +42,11 @@ std::vector<unsigned char> TrackOf(std::string const& song)
 std::vector<unsigned char> Id3Tag(int version, std::vector<unsigned char> const& body, bool footer)
 {
     std::size_t const size = body.size();
-    std::vector<unsigned char> tag = {'I', 'D', '3', static_cast<unsigned char>(version), 0,
+    std::vector<unsigned char> tag = {'I',
+                                      'D',
+                                      '3',
+                                      static_cast<unsigned char>(version),
+                                      0,
                                       static_cast<unsigned char>(footer ? 0x10 : 0),
                                       static_cast<unsigned char>(size >> 21 & 0x7F),
                                       static_cast<unsigned char>(size >> 14 & 0x7F),
@@ -256,17 +260,18 @@ TEST(GenerateTrkMp3, BadSongsGiveALineAndNoTrackFile)
     {
         char const* m_Name;
         std::vector<unsigned char> m_Bytes;
-        bool m_Opens;        // an analyser is made
-        char const* m_Line;  // a line the log holds, after the path
+        bool m_Opens;       // an analyser is made
+        char const* m_Line; // a line the log holds, after the path
     } const cases[] = {
         {"empty", {}, false, "[E] GenerateTrkMp3::Open: no MPEG audio frame in "},
         {"noise", noise, false, "[E] GenerateTrkMp3::Open: no MPEG audio frame in "},
         {"ogg", ReadBytes(ogg), false, "[E] GenerateTrkMp3::Open: no MPEG audio frame in "},
         {"only a tag", Id3Tag(3, SyncLikeBytes(4000, 4), false), false,
          "[E] GenerateTrkMp3::Open: no MPEG audio frame in "},
-        {"tag longer than the file", std::vector<unsigned char>(longTag.begin(), longTag.begin() + 3000), false, "[E] GenerateTrkMp3::Open: no MPEG audio frame in "},
-        {"cut in a frame", std::vector<unsigned char>(song.begin(), song.begin() + song.size() * 3 / 4 + 100), true,
-         "[E] GenerateTrkMp3::Process: "},
+        {"tag longer than the file", std::vector<unsigned char>(longTag.begin(), longTag.begin() + 3000),
+         false, "[E] GenerateTrkMp3::Open: no MPEG audio frame in "},
+        {"cut in a frame", std::vector<unsigned char>(song.begin(), song.begin() + song.size() * 3 / 4 + 100),
+         true, "[E] GenerateTrkMp3::Process: "},
     };
     for (Case const& c : cases)
     {
@@ -280,7 +285,8 @@ TEST(GenerateTrkMp3, BadSongsGiveALineAndNoTrackFile)
         {
             EXPECT_EQ(trk->Close(), -4) << c.m_Name;
             EXPECT_TRUE(log.HasLine(line + path + " ends inside a frame.")) << c.m_Name << log.Text();
-            EXPECT_TRUE(log.HasLine("[W] GenerateTrk::Close: Damaged song, no track file for " + path)) << c.m_Name;
+            EXPECT_TRUE(log.HasLine("[W] GenerateTrk::Close: Damaged song, no track file for " + path))
+                << c.m_Name;
         }
         else
         {

@@ -56,11 +56,11 @@ TEST(GenerateTrk, CreateChoosesTheDecoderByTheEndingInAnyCase)
         char const* m_Name;
         std::string m_Song; // the file copied to that name
         bool m_Accepted;
-    } const cases[] = {{"a.ogg", ogg, true},       {"b.OGG", ogg, true},       {"c.Ogg", ogg, true},
-                       {"d.mp3", mp3, true},       {"e.MP3", mp3, true},       {"f.flac", flac, true},
-                       {"g.FLAC", flac, true},     {"h.Flac", flac, true},     {"i.wav", ogg, false},
-                       {"noext", ogg, false},      {"j.mp3.wav", mp3, false},  {"dir.ogg/k", ogg, false},
-                       {"l.ogg.", ogg, false},     {"m.fla", flac, false},     {"n.mp", mp3, false}};
+    } const cases[] = {{"a.ogg", ogg, true},   {"b.OGG", ogg, true},      {"c.Ogg", ogg, true},
+                       {"d.mp3", mp3, true},   {"e.MP3", mp3, true},      {"f.flac", flac, true},
+                       {"g.FLAC", flac, true}, {"h.Flac", flac, true},    {"i.wav", ogg, false},
+                       {"noext", ogg, false},  {"j.mp3.wav", mp3, false}, {"dir.ogg/k", ogg, false},
+                       {"l.ogg.", ogg, false}, {"m.fla", flac, false},    {"n.mp", mp3, false}};
     for (Case const& c : cases)
     {
         std::string const path = folder / c.m_Name;

@@ -68,8 +68,8 @@ TEST(SongPlayback, SdlMixerPlaysOggMp3AndStereo16BitFlac)
         int m_FlacBits;
         int m_Mp3Bitrate;
     } const cases[] = {
-        {"tone.ogg", 44100, 2, 16, 0},      {"tone.mp3", 44100, 2, 16, 0},     {"mono.mp3", 22050, 1, 16, 0},
-        {"cbr.MP3", 48000, 2, 16, 128},     {"tone.flac", 44100, 2, 16, 0},
+        {"tone.ogg", 44100, 2, 16, 0},  {"tone.mp3", 44100, 2, 16, 0},  {"mono.mp3", 22050, 1, 16, 0},
+        {"cbr.MP3", 48000, 2, 16, 128}, {"tone.flac", 44100, 2, 16, 0},
         // Not mono FLAC, nor 8- or 24-bit FLAC: SDL_mixer 1.2 loads them but
         // mixes silence (its FLAC player takes 16-bit stereo only); see the README.
     };

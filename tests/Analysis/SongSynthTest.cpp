@@ -135,9 +135,11 @@ TEST(SongSynth, FlacAndMp3CopiesAndTheirLimits)
         int m_Rate;
         char const* m_Magic; // the file's first bytes, or null when refused
     } const cases[] = {
-        {"a.flac", 2, 16, 22050, "fLaC"},  {"b.FLAC", 1, 24, 44100, "fLaC"}, {"c.flac", 6, 8, 48000, "fLaC"},
-        {"d.mp3", 2, 16, 22050, "\xFF\xF3"}, {"e.mp3", 1, 16, 44100, "\xFF\xFB"}, {"f.mp3", 6, 16, 44100, nullptr},
-        {"g.mp3", 2, 16, 96000, nullptr},  {"h.wav", 2, 16, 44100, nullptr},  {"i.flac", 2, 7, 44100, nullptr},
+        {"a.flac", 2, 16, 22050, "fLaC"},    {"b.FLAC", 1, 24, 44100, "fLaC"},
+        {"c.flac", 6, 8, 48000, "fLaC"},     {"d.mp3", 2, 16, 22050, "\xFF\xF3"},
+        {"e.mp3", 1, 16, 44100, "\xFF\xFB"}, {"f.mp3", 6, 16, 44100, nullptr},
+        {"g.mp3", 2, 16, 96000, nullptr},    {"h.wav", 2, 16, 44100, nullptr},
+        {"i.flac", 2, 7, 44100, nullptr},
     };
     for (Case const& c : cases)
     {
@@ -153,7 +155,8 @@ TEST(SongSynth, FlacAndMp3CopiesAndTheirLimits)
             std::vector<unsigned char> const bytes = ReadBytes(path);
             std::string const magic = c.m_Magic;
             ASSERT_GE(bytes.size(), magic.size()) << c.m_Name;
-            EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<long>(magic.size())), magic) << c.m_Name;
+            EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<long>(magic.size())), magic)
+                << c.m_Name;
         }
     }
 }

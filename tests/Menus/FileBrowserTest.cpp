@@ -165,7 +165,8 @@ TEST_F(FileBrowserTest, EndingsDecideWhichFilesAreListed)
 
 TEST_F(FileBrowserTest, EverySongFormatIsListedInAnyCase)
 {
-    for (char const* name : {"a.ogg", "B.MP3", "c.Flac", "d.flac.trk", "e.mp3.scr", "f.wav", "g.mp3.flac", "h.fla"})
+    for (char const* name :
+         {"a.ogg", "B.MP3", "c.Flac", "d.flac.trk", "e.mp3.scr", "f.wav", "g.mp3.flac", "h.fla"})
         Touch(name);
     for (char const* ending : {".ogg", ".mp3", ".flac"})
         m_Browser->AddExtension(ending);

@@ -80,8 +80,9 @@ std::vector<U32> ReadScript(std::string const& path)
 // The header of the fixture for a song of the given format.
 std::string Header(char const* format)
 {
-    return std::string("# Whole-race regression fixture: the synthesiser's piece (30 s, 44.1 kHz stereo, tempo 120,\n"
-                       "# seed 7, quality 0.5") +
+    return std::string(
+               "# Whole-race regression fixture: the synthesiser's piece (30 s, 44.1 kHz stereo, tempo 120,\n"
+               "# seed 7, quality 0.5") +
            format +
            ") analysed and raced with race.replay at exactly 60 frames a second.\n"
            "# Regenerate (from the build folder's run directory):\n"

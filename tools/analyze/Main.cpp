@@ -42,17 +42,18 @@ constexpr int MaxJobs = 256;
 
 void PrintUsage(FILE* out)
 {
-    std::fputs("usage: sonavex-analyze [options] SONG.ogg|SONG.mp3|SONG.flac|FOLDER...\n"
-               "Writes SONG.ogg.trk (SONG.mp3.trk, SONG.flac.trk) beside each song, as the game does when a\n"
-               "song is first played.\n"
-               "Folders are searched recursively for files whose names end in \".ogg\", \".mp3\" or \".flac\"\n"
-               "(in any case).\n"
-               "  --force       analyse songs again even when their track file exists\n"
-               "  -j N          analyse N songs at once (default: the number of processors)\n"
-               "  --log FILE    write the analysis log to FILE instead of the standard error stream\n"
-               "  --quiet       no analysis log\n"
-               "  --no-progress no progress bar (it is shown only on a terminal anyway)\n",
-               out);
+    std::fputs(
+        "usage: sonavex-analyze [options] SONG.ogg|SONG.mp3|SONG.flac|FOLDER...\n"
+        "Writes SONG.ogg.trk (SONG.mp3.trk, SONG.flac.trk) beside each song, as the game does when a\n"
+        "song is first played.\n"
+        "Folders are searched recursively for files whose names end in \".ogg\", \".mp3\" or \".flac\"\n"
+        "(in any case).\n"
+        "  --force       analyse songs again even when their track file exists\n"
+        "  -j N          analyse N songs at once (default: the number of processors)\n"
+        "  --log FILE    write the analysis log to FILE instead of the standard error stream\n"
+        "  --quiet       no analysis log\n"
+        "  --no-progress no progress bar (it is shown only on a terminal anyway)\n",
+        out);
 }
 
 std::string Format(char const* format, ...) __attribute__((format(printf, 1, 2)));
@@ -74,8 +75,8 @@ std::string Format(char const* format, ...)
     return longer;
 }
 
-// Every song file (".ogg", ".mp3", ".flac", any case) below 'folder', sorted; symbolic links to folders are not
-// followed, so a link loop cannot trap the search.
+// Every song file (".ogg", ".mp3", ".flac", any case) below 'folder', sorted; symbolic links to folders are
+// not followed, so a link loop cannot trap the search.
 bool CollectSongs(std::string const& folder, std::vector<std::string>& songs)
 {
     namespace fs = std::filesystem;

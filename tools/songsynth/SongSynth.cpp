@@ -416,7 +416,8 @@ bool EncodeFlac(std::string const& path, std::int32_t const* samples, long frame
     for (long done = 0; ok && done < frames; done += chunk)
     {
         long const n = std::min(chunk, frames - done);
-        ok = FLAC__stream_encoder_process_interleaved(encoder, samples + done * channels, static_cast<unsigned>(n));
+        ok = FLAC__stream_encoder_process_interleaved(encoder, samples + done * channels,
+                                                      static_cast<unsigned>(n));
     }
     // Finishing rewrites the stream information (length, checksum) at the start.
     if (!FLAC__stream_encoder_finish(encoder))
@@ -437,8 +438,8 @@ bool EncodeFlacSong(std::string const& path, SongSpec const& spec, std::string* 
     std::vector<std::int32_t> samples(values.size());
     for (std::size_t i = 0; i < values.size(); ++i)
         samples[i] = Widen(values[i], spec.m_FlacBits);
-    return EncodeFlac(path, samples.data(), spec.m_Frames, spec.m_SampleRate, spec.m_Channels, spec.m_FlacBits,
-                      error);
+    return EncodeFlac(path, samples.data(), spec.m_Frames, spec.m_SampleRate, spec.m_Channels,
+                      spec.m_FlacBits, error);
 }
 
 bool EncodeMp3(std::string const& path, SongSpec const& spec, std::string* error)
@@ -509,17 +510,19 @@ bool EncodeMp3(std::string const& path, SongSpec const& spec, std::string* error
         if (n > 0)
         {
             RenderFloat(spec, done, n, values.data());
-            bytes = spec.m_Channels == 2
-                        ? lame_encode_buffer_interleaved_ieee_float(lame, values.data(), static_cast<int>(n),
-                                                                    out.data(), static_cast<int>(out.size()))
-                        : lame_encode_buffer_ieee_float(lame, values.data(), values.data(), static_cast<int>(n),
-                                                        out.data(), static_cast<int>(out.size()));
+            bytes =
+                spec.m_Channels == 2
+                    ? lame_encode_buffer_interleaved_ieee_float(lame, values.data(), static_cast<int>(n),
+                                                                out.data(), static_cast<int>(out.size()))
+                    : lame_encode_buffer_ieee_float(lame, values.data(), values.data(), static_cast<int>(n),
+                                                    out.data(), static_cast<int>(out.size()));
         }
         else
         {
             bytes = lame_encode_flush(lame, out.data(), static_cast<int>(out.size()));
         }
-        ok = bytes >= 0 && std::fwrite(out.data(), 1, static_cast<size_t>(bytes), file) == static_cast<size_t>(bytes);
+        ok = bytes >= 0 &&
+             std::fwrite(out.data(), 1, static_cast<size_t>(bytes), file) == static_cast<size_t>(bytes);
         if (n <= 0)
             break;
     }
@@ -647,7 +650,8 @@ bool WriteFormat(std::string const& path, SongSpec const& spec, Format format, s
         {
             if (error)
                 *error = "no encoding of this song in " + std::string(from) + " (" +
-                         GetReferenceName(spec, format) + "); the PC build writes them with VELMORA_SONGS_KEEP";
+                         GetReferenceName(spec, format) +
+                         "); the PC build writes them with VELMORA_SONGS_KEEP";
             return false;
         }
         if (!CopyFile(reference, path))
@@ -722,7 +726,8 @@ bool WriteFlacSamples(std::string const& path, std::vector<std::int32_t> const& 
             *error = "FLAC takes 1 to 8 channels of 8 to 32 bits, whole frames";
         return false;
     }
-    return EncodeFlac(path, samples.data(), static_cast<long>(samples.size() / static_cast<std::size_t>(channels)),
-                      sampleRate, channels, bits, error);
+    return EncodeFlac(path, samples.data(),
+                      static_cast<long>(samples.size() / static_cast<std::size_t>(channels)), sampleRate,
+                      channels, bits, error);
 }
 } // namespace SongSynth
