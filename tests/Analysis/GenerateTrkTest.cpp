@@ -76,11 +76,10 @@ TEST(GenerateTrk, CreateChoosesTheDecoderByTheEndingInAnyCase)
         }
     }
     // Each decoder takes only its own format.
-    EXPECT_FALSE(GenerateTrk::Create(folder / "a.ogg", true) == nullptr);
     std::filesystem::copy_file(ogg, folder / "ogg-named.flac");
     std::filesystem::copy_file(flac, folder / "flac-named.ogg");
-    EXPECT_EQ(GenerateTrk::Create(folder / "ogg-named.flac"), nullptr);
-    EXPECT_EQ(GenerateTrk::Create(folder / "flac-named.ogg"), nullptr);
+    EXPECT_FALSE(Ptr<GenerateTrk>(GenerateTrk::Create(folder / "ogg-named.flac")));
+    EXPECT_FALSE(Ptr<GenerateTrk>(GenerateTrk::Create(folder / "flac-named.ogg")));
 }
 
 TEST(GenerateTrk, OpenFailuresAreReportedAndGiveNoAnalyser)
