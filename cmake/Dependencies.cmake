@@ -7,6 +7,10 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(SDL REQUIRED IMPORTED_TARGET sdl)
 pkg_check_modules(SDL_MIXER REQUIRED IMPORTED_TARGET SDL_mixer)
 pkg_check_modules(VORBISENC REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg)
+# FLAC songs are decoded with libFLAC (integer); the test songs' FLAC and MP3
+# copies are encoded with libFLAC and LAME.
+pkg_check_modules(FLAC REQUIRED IMPORTED_TARGET flac)
+pkg_check_modules(LAME REQUIRED IMPORTED_TARGET lame)
 pkg_check_modules(TSLIB REQUIRED IMPORTED_TARGET tslib)
 pkg_check_modules(GLESV1 REQUIRED IMPORTED_TARGET glesv1_cm)
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
@@ -74,4 +78,50 @@ else()
   pkg_check_modules(TREMOR REQUIRED IMPORTED_TARGET vorbisidec)
   add_library(tremor INTERFACE)
   target_link_libraries(tremor INTERFACE PkgConfig::TREMOR)
+endif()
+
+# libmad, the integer MPEG audio decoder of the song analysis (target "mad").
+# Debian's amd64 build is its portable C code with 64-bit products
+# (FPM_64BIT); its armel build multiplies with ARM assembly that rounds
+# differently, so ARM builds compile the source package (fetched by
+# scripts/setup) in that same portable form, and an MP3 gives the same track
+# file on the console as on the PC.
+option(VELMORA_MAD_SOURCE "Build libmad from its source package (portable C, 64-bit products)" ${tremor_from_source})
+if(VELMORA_MAD_SOURCE)
+  set(MAD_DIR ${CMAKE_SOURCE_DIR}/.deps/libmad CACHE PATH "libmad source folder")
+  if(NOT EXISTS ${MAD_DIR}/frame.c)
+    message(FATAL_ERROR "libmad source not found in ${MAD_DIR}: run scripts/setup first")
+  endif()
+  add_library(mad STATIC
+    ${MAD_DIR}/version.c ${MAD_DIR}/fixed.c ${MAD_DIR}/bit.c ${MAD_DIR}/timer.c ${MAD_DIR}/stream.c
+    ${MAD_DIR}/frame.c ${MAD_DIR}/synth.c ${MAD_DIR}/decoder.c ${MAD_DIR}/layer12.c ${MAD_DIR}/layer3.c
+    ${MAD_DIR}/huffman.c)
+  # The library's own settings, as its configure script would write them
+  # for a 64-bit product without any assembly (no ASO_* options).
+  include(CheckTypeSize)
+  check_type_size(int MAD_SIZEOF_INT)
+  check_type_size(long MAD_SIZEOF_LONG)
+  check_type_size("long long" MAD_SIZEOF_LONG_LONG)
+  # In place of the installed header (the public headers joined): those
+  # settings, then the public headers from the source folder.
+  set(mad_header "#ifndef SONAVEX_LIBMAD_H\n#define SONAVEX_LIBMAD_H\n#ifdef __cplusplus\nextern \"C\" {\n#endif\n")
+  string(APPEND mad_header "#define FPM_64BIT\n#define SIZEOF_INT ${MAD_SIZEOF_INT}\n"
+                           "#define SIZEOF_LONG ${MAD_SIZEOF_LONG}\n#define SIZEOF_LONG_LONG ${MAD_SIZEOF_LONG_LONG}\n")
+  foreach(part version fixed bit timer stream frame synth decoder)
+    string(APPEND mad_header "#include \"${MAD_DIR}/${part}.h\"\n")
+  endforeach()
+  string(APPEND mad_header "#ifdef __cplusplus\n}\n#endif\n#endif\n")
+  set(mad_include ${CMAKE_BINARY_DIR}/mad-include)
+  file(CONFIGURE OUTPUT ${mad_include}/mad.h CONTENT "${mad_header}" @ONLY)
+  target_include_directories(mad PRIVATE ${MAD_DIR})
+  target_include_directories(mad SYSTEM INTERFACE ${mad_include})
+  target_compile_definitions(mad PRIVATE FPM_64BIT SIZEOF_INT=${MAD_SIZEOF_INT}
+    SIZEOF_LONG=${MAD_SIZEOF_LONG} SIZEOF_LONG_LONG=${MAD_SIZEOF_LONG_LONG} HAVE_ASSERT_H HAVE_LIMITS_H
+    HAVE_UNISTD_H HAVE_FCNTL_H)
+  target_compile_options(mad PRIVATE -w)
+  set_target_properties(mad PROPERTIES C_VISIBILITY_PRESET hidden)
+else()
+  pkg_check_modules(MAD REQUIRED IMPORTED_TARGET mad)
+  add_library(mad INTERFACE)
+  target_link_libraries(mad INTERFACE PkgConfig::MAD)
 endif()

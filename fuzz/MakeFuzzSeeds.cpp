@@ -1,9 +1,11 @@
 // Writes a small seed corpus for every fuzz target: valid files of each format
 // that reach the readers' main paths, so fuzzing starts from deep inside them.
-// The songs need the synthesiser (VELMORA_SONG_SEEDS, where it is built).
+// The songs (Ogg/Vorbis, MP3, FLAC) need the synthesiser (VELMORA_SONG_SEEDS,
+// where it is built).
 //   make_fuzz_seeds <corpus folder>   (creates <folder>/<target>/...)
 #include <png.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/Analysis/FlacFrames.h"
 #include "tests/Analysis/OggPages.h"
 #include "tests/Import/ModelBytes.h"
 #if defined(VELMORA_SONG_SEEDS)
@@ -173,10 +176,13 @@ bool ReadBytes(std::string const& path, std::vector<std::uint8_t>& bytes)
 
 bool SongSeed(std::string const& name, SongSynth::SongSpec const& spec, std::vector<std::uint8_t>& bytes)
 {
-    std::filesystem::create_directories(g_Root + "/song");
-    std::string const path = g_Root + "/song/" + name;
+    // The target by the ending: "song" for Ogg/Vorbis, "mp3", "flac".
+    std::string const ending = name.substr(name.find_last_of('.') + 1);
+    std::string const target = ending == "ogg" ? "song" : ending;
+    std::filesystem::create_directories(g_Root + "/" + target);
+    std::string const path = g_Root + "/" + target + "/" + name;
     std::string error;
-    if (!SongSynth::WriteOgg(path, spec, &error))
+    if (!SongSynth::WriteSong(path, spec, &error))
     {
         std::fprintf(stderr, "make_fuzz_seeds: %s: %s\n", name.c_str(), error.c_str());
         return false;
@@ -251,6 +257,226 @@ bool SongSeeds()
     return ok;
 }
 
+SongSynth::SongSpec MakeSongSpec(SongSynth::Content content, int rate, int channels, double seconds)
+{
+    SongSynth::SongSpec spec;
+    spec.m_Content = content;
+    spec.m_SampleRate = rate;
+    spec.m_Channels = channels;
+    spec.m_Frames = static_cast<long>(seconds * rate);
+    return spec;
+}
+
+std::vector<std::uint8_t> Join(std::vector<std::uint8_t> a, std::vector<std::uint8_t> const& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// An ID3v2 tag: the given version and flags, a size field as given (four 7-bit
+// bytes, or any bytes to make it hostile) and a body.
+std::vector<std::uint8_t> Id3Tag(std::uint8_t version, std::uint8_t flags, std::uint32_t size,
+                                 std::vector<std::uint8_t> const& body)
+{
+    std::vector<std::uint8_t> tag = {'I',
+                                     'D',
+                                     '3',
+                                     version,
+                                     0,
+                                     flags,
+                                     static_cast<std::uint8_t>(size >> 21 & 0x7F),
+                                     static_cast<std::uint8_t>(size >> 14 & 0x7F),
+                                     static_cast<std::uint8_t>(size >> 7 & 0x7F),
+                                     static_cast<std::uint8_t>(size & 0x7F)};
+    return Join(tag, body);
+}
+
+// A tag body that looks like MPEG audio: frame headers a frame apart, and a
+// title frame.
+std::vector<std::uint8_t> HostileTagBody(std::size_t size)
+{
+    std::vector<std::uint8_t> body(size, 0x55);
+    std::string const title = "TIT2\x00\x00\x00\x05\x00\x00\x00Song";
+    std::copy(title.begin(), title.end(), body.begin());
+    for (std::size_t i = 20; i + 4 < size; i += 417)
+    {
+        body[i] = 0xFF;
+        body[i + 1] = 0xFB;
+        body[i + 2] = 0x90;
+        body[i + 3] = 0x64;
+    }
+    return body;
+}
+
+// MP3 seeds: every MPEG version the rates pick (1, 2, 2.5), variable rate
+// with a Xing header and constant rate without, then tags, junk, cuts, flipped
+// bytes and frame count headers that lie.
+bool Mp3Seeds()
+{
+    using SongSynth::Content;
+    struct Song
+    {
+        char const* m_Name;
+        SongSynth::SongSpec m_Spec;
+        int m_Bitrate;
+    };
+    Song const songs[] = {
+        {"piece-44100-2.mp3", MakeSongSpec(Content::Piece, 44100, 2, 2.0), 0},
+        {"piece-22050-1.mp3", MakeSongSpec(Content::Piece, 22050, 1, 2.0), 0},
+        {"tone-8000-1.mp3", MakeSongSpec(Content::Tone, 8000, 1, 1.5), 0},
+        {"silence-48000-2-cbr.mp3", MakeSongSpec(Content::Silence, 48000, 2, 1.0), 128},
+        {"piece-11025-2-cbr.mp3", MakeSongSpec(Content::Piece, 11025, 2, 1.0), 32},
+    };
+    bool ok = true;
+    std::vector<std::uint8_t> piece;
+    for (Song const& song : songs)
+    {
+        SongSynth::SongSpec spec = song.m_Spec;
+        spec.m_Mp3Bitrate = song.m_Bitrate;
+        std::vector<std::uint8_t> bytes;
+        ok = SongSeed(song.m_Name, spec, bytes) && ok;
+        if (piece.empty())
+            piece = bytes;
+    }
+    if (piece.size() < 4096)
+        return false;
+    std::string const t = "mp3";
+
+    ok = Write(t, "cut-half.mp3",
+               std::vector<std::uint8_t>(piece.begin(), piece.begin() + piece.size() / 2)) &&
+         ok;
+    ok = Write(t, "cut-first-frame.mp3", std::vector<std::uint8_t>(piece.begin(), piece.begin() + 300)) && ok;
+    std::vector<std::uint8_t> flipped = piece;
+    for (std::size_t i = flipped.size() / 3; i < flipped.size(); i += flipped.size() / 11)
+        flipped[i] ^= 0x5A;
+    ok = Write(t, "flipped.mp3", flipped) && ok;
+
+    ok = Write(t, "id3v23.mp3", Join(Id3Tag(3, 0, 3000, HostileTagBody(3000)), piece)) && ok;
+    std::vector<std::uint8_t> footer = Id3Tag(4, 0x10, 600, HostileTagBody(600));
+    footer.insert(footer.end(), {'3', 'D', 'I', 4, 0, 0x10, 0, 0, 4, 0x58});
+    ok = Write(t, "id3v24-footer.mp3", Join(footer, piece)) && ok;
+    ok = Write(t, "id3-twice.mp3",
+               Join(Id3Tag(3, 0, 40, HostileTagBody(40)),
+                    Join(Id3Tag(2, 0, 500, HostileTagBody(500)), piece))) &&
+         ok;
+    ok = Write(t, "id3-larger-than-file.mp3", Join(Id3Tag(3, 0, 0x0FFFFFFF, HostileTagBody(200)), piece)) &&
+         ok;
+    ok = Write(t, "id3-bad-size.mp3", Join(Id3Tag(3, 0, 0, {}), piece)) && ok;
+    ok = Write(t, "id3-only.mp3", Id3Tag(3, 0, 2000, HostileTagBody(2000))) && ok;
+    std::vector<std::uint8_t> badSize = Id3Tag(3, 0, 100, HostileTagBody(100));
+    badSize[6] = 0xFF; // not a 7-bit byte: not a tag at all
+    ok = Write(t, "id3-size-not-7bit.mp3", Join(badSize, piece)) && ok;
+    std::vector<std::uint8_t> junk(900, 0x20);
+    junk[300] = 0xFF;
+    junk[301] = 0xFB;
+    ok = Write(t, "junk-front.mp3", Join(junk, piece)) && ok;
+    std::vector<std::uint8_t> id3v1(128, ' ');
+    std::copy_n("TAG", 3, id3v1.begin());
+    ok = Write(t, "id3v1-end.mp3", Join(piece, id3v1)) && ok;
+
+    // The Xing header sits right after the side information of the first
+    // frame (36 bytes in for stereo MPEG-1); its frame count can lie, and the
+    // same place can hold a VBRI header's fields instead.
+    for (std::size_t at = 0; at + 12 < 200 && at + 12 < piece.size(); ++at)
+    {
+        if (std::equal(piece.begin() + at, piece.begin() + at + 4, "Xing") ||
+            std::equal(piece.begin() + at, piece.begin() + at + 4, "Info"))
+        {
+            std::vector<std::uint8_t> lie = piece;
+            lie[at + 8] = 0x7F;
+            lie[at + 9] = lie[at + 10] = lie[at + 11] = 0xFF;
+            ok = Write(t, "xing-huge-count.mp3", lie) && ok;
+            lie[at + 8] = lie[at + 9] = lie[at + 10] = lie[at + 11] = 0;
+            ok = Write(t, "xing-zero-count.mp3", lie) && ok;
+            std::vector<std::uint8_t> vbri = piece;
+            std::copy_n("VBRI\x00\x01\x04\x81\x00\x32\x00\x00\x10\x00\x00\x00\x00\x40", 18,
+                        vbri.begin() + 36);
+            ok = Write(t, "vbri.mp3", vbri) && ok;
+            break;
+        }
+    }
+    return ok;
+}
+
+// Sets the sample rate and the total sample count in a FLAC file's stream
+// information (bytes 18 to 25 of a plain file).
+void SetStreamInfo(std::vector<std::uint8_t>& bytes, std::uint32_t rate, std::uint64_t total)
+{
+    if (bytes.size() < 26)
+        return;
+    bytes[18] = static_cast<std::uint8_t>(rate >> 12);
+    bytes[19] = static_cast<std::uint8_t>(rate >> 4);
+    bytes[20] = static_cast<std::uint8_t>((bytes[20] & 0x0F) | (rate & 0x0F) << 4);
+    bytes[21] = static_cast<std::uint8_t>((bytes[21] & 0xF0) | (total >> 32 & 0x0F));
+    for (int i = 0; i < 4; ++i)
+        bytes[22 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(total >> (24 - 8 * i));
+}
+
+// FLAC seeds: 8, 16 and 24 bits in one and two channels, the refused 6
+// channels and 32 bits, then cuts, flipped bytes (checksums kept right), an
+// ID3v2 tag in front and stream information that lies.
+bool FlacSeeds()
+{
+    using SongSynth::Content;
+    struct Song
+    {
+        char const* m_Name;
+        SongSynth::SongSpec m_Spec;
+        int m_Bits;
+    };
+    Song const songs[] = {
+        {"piece-44100-2-16.flac", MakeSongSpec(Content::Piece, 44100, 2, 1.5), 16},
+        {"piece-22050-1-8.flac", MakeSongSpec(Content::Piece, 22050, 1, 1.5), 8},
+        {"tone-48000-2-24.flac", MakeSongSpec(Content::Tone, 48000, 2, 0.5), 24},
+        {"silence-8000-1-16.flac", MakeSongSpec(Content::Silence, 8000, 1, 1.0), 16},
+        {"piece-44100-6-16.flac", MakeSongSpec(Content::Piece, 44100, 6, 0.2), 16},
+        {"piece-44100-2-32.flac", MakeSongSpec(Content::Piece, 44100, 2, 0.2), 32},
+        {"piece-44100-2-12.flac", MakeSongSpec(Content::Piece, 44100, 2, 0.2), 12},
+    };
+    bool ok = true;
+    std::vector<std::uint8_t> piece;
+    for (Song const& song : songs)
+    {
+        SongSynth::SongSpec spec = song.m_Spec;
+        spec.m_FlacBits = song.m_Bits;
+        std::vector<std::uint8_t> bytes;
+        ok = SongSeed(song.m_Name, spec, bytes) && ok;
+        if (piece.empty())
+            piece = bytes;
+    }
+    if (piece.size() < 4096)
+        return false;
+    std::string const t = "flac";
+    ok = Write(t, "cut-half.flac",
+               std::vector<std::uint8_t>(piece.begin(), piece.begin() + piece.size() / 2)) &&
+         ok;
+    ok = Write(t, "cut-metadata.flac", std::vector<std::uint8_t>(piece.begin(), piece.begin() + 30)) && ok;
+    std::vector<std::uint8_t> flipped = piece;
+    for (std::size_t i = flipped.size() / 3; i < flipped.size(); i += flipped.size() / 9)
+        flipped[i] ^= 0x5A;
+    FlacFrames::FixChecksums(flipped);
+    ok = Write(t, "flipped.flac", flipped) && ok;
+    ok = Write(t, "id3-front.flac", Join(Id3Tag(3, 0, 700, HostileTagBody(700)), piece)) && ok;
+
+    struct Info
+    {
+        char const* m_Name;
+        std::uint32_t m_Rate;
+        std::uint64_t m_Total;
+    } const infos[] = {
+        {"total-unknown.flac", 44100, 0},  {"total-huge.flac", 44100, 0xFFFFFFFFFull},
+        {"total-short.flac", 44100, 1000}, {"rate-0.flac", 0, 66150},
+        {"rate-1.flac", 1, 66150},         {"rate-max.flac", 0xFFFFF, 66150},
+    };
+    for (Info const& info : infos)
+    {
+        std::vector<std::uint8_t> bytes = piece;
+        SetStreamInfo(bytes, info.m_Rate, info.m_Total);
+        ok = Write(t, info.m_Name, bytes) && ok;
+    }
+    return ok;
+}
+
 #endif
 
 bool WritePNGSeed(std::string const& name, int width, int height, int depth, int colorType, bool transparency)
@@ -320,7 +546,10 @@ int main(int argc, char** argv)
     HiscoreSeeds();
     TrackSeeds();
 #if defined(VELMORA_SONG_SEEDS)
-    return SongSeeds() ? 0 : 1;
+    bool const songs = SongSeeds();
+    bool const mp3 = Mp3Seeds();
+    bool const flac = FlacSeeds();
+    return songs && mp3 && flac ? 0 : 1;
 #else
     return 0;
 #endif

@@ -1,18 +1,27 @@
 // The song analysis of a 3-minute 44.1 kHz stereo song against decoding the
-// same song alone. The analysis (decoding, 1024-point fixed-point FFT and band
-// levels per block) should cost at most 1.35 times the decoding.
+// same song alone with the same library, for each format: Ogg/Vorbis (Tremor),
+// MP3 (libmad) and FLAC (libFLAC). The analysis (decoding, 1024-point
+// fixed-point FFT and band levels per block) should cost at most 1.35 times
+// the decoding. The benchmarks take the format as their argument: 0 Ogg/Vorbis,
+// 1 MP3, 2 FLAC.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <FLAC/stream_decoder.h>
 #include <benchmark/benchmark.h>
+#include <mad.h>
 #include <tremor/ivorbisfile.h>
 
 #include "Analysis/GenerateTrk.h"
+#include "Analysis/GenerateTrkFlac.h"
+#include "Analysis/GenerateTrkMp3.h"
 #include "Analysis/SpectrumAnalyzer.h"
 #include "SongSynth.h"
 #include "Velmora/Memory/Ptr.h"
@@ -23,22 +32,25 @@ using namespace Velmora;
 namespace
 {
 constexpr int SongSeconds = 180;
+constexpr int FormatCount = 3;
+char const* const FormatNames[FormatCount] = {"ogg", "mp3", "flac"};
 
-// The song, synthesised once per run into a temporary folder that is removed
-// at exit.
+// The song in one format, synthesised once per run into a temporary folder
+// that is removed at exit.
 class BenchSong
 {
 public:
-    static BenchSong const& Get()
+    static BenchSong const& Get(int format)
     {
-        static BenchSong song;
-        return song;
+        static BenchSong ogg(0), mp3(1), flac(2);
+        return format == 1 ? mp3 : format == 2 ? flac : ogg;
     }
+    int GetFormat() const { return m_Format; }
     std::string const& GetPath() const { return m_Path; }
     bool IsValid() const { return m_Valid; }
 
 private:
-    BenchSong()
+    explicit BenchSong(int format) : m_Format(format)
     {
         Logger::Init(nullptr); // the analysis logs; a benchmark keeps quiet
         std::string pattern = (std::filesystem::temp_directory_path() / "sonavex-bench-XXXXXX").string();
@@ -47,14 +59,14 @@ private:
         if (!::mkdtemp(buffer.data()))
             return;
         m_Folder = buffer.data();
-        m_Path = m_Folder + "/piece.ogg";
+        m_Path = m_Folder + "/piece." + FormatNames[format];
         SongSynth::SongSpec spec;
         spec.m_Content = SongSynth::Content::Piece;
         spec.m_SampleRate = 44100;
         spec.m_Channels = 2;
         spec.m_Frames = 44100L * SongSeconds;
         std::string error;
-        m_Valid = SongSynth::WriteOgg(m_Path, spec, &error);
+        m_Valid = SongSynth::WriteSong(m_Path, spec, &error);
         if (!m_Valid)
             std::fprintf(stderr, "bench_Analysis: cannot make the song: %s\n", error.c_str());
     }
@@ -65,6 +77,7 @@ private:
             std::filesystem::remove_all(m_Folder, error);
     }
 
+    int m_Format;
     std::string m_Folder;
     std::string m_Path;
     bool m_Valid = false;
@@ -72,7 +85,7 @@ private:
 
 // Decodes the whole song the way the analysis does (2048-byte blocks), and
 // nothing else. Returns the number of bytes decoded.
-long DecodeOnly(std::string const& path)
+long DecodeOgg(std::string const& path)
 {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
@@ -105,6 +118,115 @@ long DecodeOnly(std::string const& path)
     }
 }
 
+// Decodes the whole MP3 song with libmad, every frame converted to 16 bits
+// as the analysis converts them, and nothing else. Returns the sample count.
+long DecodeMp3(std::string const& path)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return -1;
+    std::vector<unsigned char> input(GenerateTrkMp3::InputSize + MAD_BUFFER_GUARD);
+    mad_stream stream;
+    mad_frame frame;
+    mad_synth synth;
+    mad_stream_init(&stream);
+    mad_frame_init(&frame);
+    mad_synth_init(&synth);
+    I16 pcm[GenerateTrkMp3::MaxFrameValues];
+    long total = 0;
+    bool end = false;
+    std::size_t keep = 0;
+    while (!end)
+    {
+        std::size_t n = std::fread(input.data() + keep, 1, GenerateTrkMp3::InputSize - keep, file);
+        if (n == 0)
+        {
+            std::fill(input.begin() + static_cast<long>(keep),
+                      input.begin() + static_cast<long>(keep) + MAD_BUFFER_GUARD, 0);
+            n = MAD_BUFFER_GUARD;
+            end = true;
+        }
+        mad_stream_buffer(&stream, input.data(), keep + n);
+        for (;;)
+        {
+            if (mad_frame_decode(&frame, &stream) != 0)
+            {
+                if (MAD_RECOVERABLE(stream.error))
+                    continue;
+                break;
+            }
+            mad_synth_frame(&synth, &frame);
+            int i = 0;
+            for (unsigned k = 0; k < synth.pcm.length; ++k)
+                for (unsigned c = 0; c < synth.pcm.channels; ++c)
+                    pcm[i++] = GenerateTrkMp3::ToSample(synth.pcm.samples[c][k]);
+            benchmark::DoNotOptimize(pcm);
+            total += i;
+        }
+        keep = static_cast<std::size_t>(stream.bufend - stream.next_frame);
+        std::memmove(input.data(), stream.next_frame, keep);
+    }
+    mad_synth_finish(&synth);
+    mad_frame_finish(&frame);
+    mad_stream_finish(&stream);
+    std::fclose(file);
+    return total;
+}
+
+// Decodes the whole FLAC song with libFLAC, every sample reduced to 16 bits
+// as the analysis reduces them, and nothing else. Returns the sample count.
+struct FlacSink
+{
+    long m_Total = 0;
+    std::vector<I16> m_Pcm = std::vector<I16>(2 * GenerateTrkFlac::MaxBlockSize);
+};
+
+FLAC__StreamDecoderWriteStatus FlacWrite(FLAC__StreamDecoder const*, FLAC__Frame const* frame,
+                                         FLAC__int32 const* const buffer[], void* client)
+{
+    FlacSink* sink = static_cast<FlacSink*>(client);
+    unsigned const channels = frame->header.channels < 2 ? frame->header.channels : 2;
+    std::size_t i = 0;
+    for (unsigned k = 0; k < frame->header.blocksize; ++k)
+        for (unsigned c = 0; c < channels; ++c)
+            sink->m_Pcm[i++] = GenerateTrkFlac::ToSample(buffer[c][k], frame->header.bits_per_sample);
+    benchmark::DoNotOptimize(sink->m_Pcm.data());
+    sink->m_Total += static_cast<long>(i);
+    return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
+}
+
+void FlacError(FLAC__StreamDecoder const*, FLAC__StreamDecoderErrorStatus, void*) {}
+
+long DecodeFlac(std::string const& path)
+{
+    FLAC__StreamDecoder* decoder = FLAC__stream_decoder_new();
+    FlacSink sink;
+    if (!decoder || FLAC__stream_decoder_init_file(decoder, path.c_str(), FlacWrite, nullptr, FlacError,
+                                                   &sink) != FLAC__STREAM_DECODER_INIT_STATUS_OK)
+    {
+        if (decoder)
+            FLAC__stream_decoder_delete(decoder);
+        return -1;
+    }
+    FLAC__stream_decoder_process_until_end_of_stream(decoder);
+    FLAC__stream_decoder_finish(decoder);
+    FLAC__stream_decoder_delete(decoder);
+    return sink.m_Total;
+}
+
+long DecodeOnly(BenchSong const& song)
+{
+    switch (song.GetFormat())
+    {
+    case 1:
+        return DecodeMp3(song.GetPath());
+    case 2:
+        return DecodeFlac(song.GetPath());
+    default:
+        return DecodeOgg(song.GetPath());
+    }
+}
+
 // The analysis as the game runs it, up to (not including) writing the track
 // file. Returns the number of control points.
 long Analyse(std::string const& path)
@@ -125,22 +247,24 @@ double Seconds(std::chrono::steady_clock::duration d)
 
 void BM_DecodeOnly(benchmark::State& state)
 {
-    BenchSong const& song = BenchSong::Get();
+    BenchSong const& song = BenchSong::Get(static_cast<int>(state.range(0)));
+    state.SetLabel(FormatNames[song.GetFormat()]);
     if (!song.IsValid())
     {
         state.SkipWithError("no song");
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(DecodeOnly(song.GetPath()));
+        benchmark::DoNotOptimize(DecodeOnly(song));
     state.counters["realtime_x"] = benchmark::Counter(SongSeconds * static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DecodeOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0)->DenseRange(0, FormatCount - 1);
 
 void BM_Analyse(benchmark::State& state)
 {
-    BenchSong const& song = BenchSong::Get();
+    BenchSong const& song = BenchSong::Get(static_cast<int>(state.range(0)));
+    state.SetLabel(FormatNames[song.GetFormat()]);
     if (!song.IsValid())
     {
         state.SkipWithError("no song");
@@ -151,7 +275,7 @@ void BM_Analyse(benchmark::State& state)
     state.counters["realtime_x"] = benchmark::Counter(SongSeconds * static_cast<double>(state.iterations()),
                                                       benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Analyse)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Analyse)->Unit(benchmark::kMillisecond)->MinTime(2.0)->DenseRange(0, FormatCount - 1);
 
 // CPU time of this thread, in seconds: unlike the wall clock it does not count
 // the time other programs on a busy machine take away.
@@ -168,7 +292,8 @@ double ThreadSeconds()
 // beside it); the reported iteration time is the analysis.
 void BM_AnalysisToDecodeRatio(benchmark::State& state)
 {
-    BenchSong const& song = BenchSong::Get();
+    BenchSong const& song = BenchSong::Get(static_cast<int>(state.range(0)));
+    state.SetLabel(FormatNames[song.GetFormat()]);
     if (!song.IsValid())
     {
         state.SkipWithError("no song");
@@ -180,7 +305,7 @@ void BM_AnalysisToDecodeRatio(benchmark::State& state)
     {
         auto const t0 = std::chrono::steady_clock::now();
         double const c0 = ThreadSeconds();
-        benchmark::DoNotOptimize(DecodeOnly(song.GetPath()));
+        benchmark::DoNotOptimize(DecodeOnly(song));
         auto const t1 = std::chrono::steady_clock::now();
         double const c1 = ThreadSeconds();
         benchmark::DoNotOptimize(Analyse(song.GetPath()));
@@ -199,7 +324,11 @@ void BM_AnalysisToDecodeRatio(benchmark::State& state)
     state.counters["ratio_wall"] = analyseWall / decodeWall;
     state.counters["realtime_x"] = SongSeconds * n / analyseCpu;
 }
-BENCHMARK(BM_AnalysisToDecodeRatio)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_AnalysisToDecodeRatio)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->DenseRange(0, FormatCount - 1);
 
 // One block: transform and band levels.
 void BM_SpectrumBlock(benchmark::State& state)

@@ -6,6 +6,8 @@
 
 #include <strings.h>
 
+#include "Analysis/GenerateTrkFlac.h"
+#include "Analysis/GenerateTrkMp3.h"
 #include "Analysis/GenerateTrkOgg.h"
 #include "Storage/DurableFile.h"
 #include "Velmora/Memory/Ptr.h"
@@ -42,14 +44,50 @@ bool GenerateTrk::TrackExists(std::string const& songPath)
     return true;
 }
 
-GenerateTrk* GenerateTrk::Create(std::string const& songPath, bool reanalyse)
+char const* GenerateTrk::GetSongEnding(int index)
+{
+    static char const* const endings[SongEndingCount] = {".ogg", ".mp3", ".flac"};
+    return index >= 0 && index < SongEndingCount ? endings[index] : nullptr;
+}
+
+namespace
+{
+// The index of the path's ending among the song endings, or -1.
+int FindSongEnding(std::string const& songPath)
 {
     std::string::size_type const dot = songPath.find_last_of('.');
-    if (dot == std::string::npos || strcasecmp(songPath.c_str() + dot, ".ogg") != 0)
-        return nullptr;
+    if (dot == std::string::npos)
+        return -1;
+    for (int i = 0; i < GenerateTrk::SongEndingCount; ++i)
+        if (strcasecmp(songPath.c_str() + dot, GenerateTrk::GetSongEnding(i)) == 0)
+            return i;
+    return -1;
+}
+} // namespace
 
-    GenerateTrkOgg* trk = NewObject<GenerateTrkOgg>();
-    static_cast<GenerateTrk*>(trk)->m_Reanalyse = reanalyse;
+bool GenerateTrk::IsSongPath(std::string const& songPath)
+{
+    return FindSongEnding(songPath) >= 0;
+}
+
+GenerateTrk* GenerateTrk::Create(std::string const& songPath, bool reanalyse)
+{
+    GenerateTrk* trk = nullptr;
+    switch (FindSongEnding(songPath))
+    {
+    case 0:
+        trk = NewObject<GenerateTrkOgg>();
+        break;
+    case 1:
+        trk = NewObject<GenerateTrkMp3>();
+        break;
+    case 2:
+        trk = NewObject<GenerateTrkFlac>();
+        break;
+    default:
+        return nullptr;
+    }
+    trk->m_Reanalyse = reanalyse;
     if (trk->Open(songPath) < 0)
     {
         Ptr<GenerateTrk> release(trk);
@@ -58,7 +96,7 @@ GenerateTrk* GenerateTrk::Create(std::string const& songPath, bool reanalyse)
     return trk;
 }
 
-GenerateTrk::GenerateTrk() : m_LastPointTime(0.0f), m_Reanalyse(false)
+GenerateTrk::GenerateTrk() : m_LastPointTime(0.0f), m_Reanalyse(false), m_BlockFill(0), m_Damaged(false)
 {
     std::memset(m_Block, 0, sizeof(m_Block));
 }
@@ -90,9 +128,33 @@ void GenerateTrk::AccumulateBlock()
     m_LastPointTime = time;
 }
 
+std::size_t GenerateTrk::FeedBlock(I16 const* samples, std::size_t count, bool& analysed)
+{
+    std::size_t const room = static_cast<std::size_t>(SpectrumAnalyzer::FftSize) - m_BlockFill;
+    std::size_t const taken = count < room ? count : room;
+    std::memcpy(m_Block + m_BlockFill, samples, taken * sizeof(I16));
+    m_BlockFill += taken;
+    analysed = m_BlockFill == static_cast<std::size_t>(SpectrumAnalyzer::FftSize);
+    if (analysed)
+    {
+        m_BlockFill = 0;
+        AccumulateBlock();
+    }
+    return taken;
+}
+
 int GenerateTrk::Close()
 {
     Logger::Instance()->p("[D] ").p("GenerateTrk::Close.").pLF();
+    if (m_Damaged)
+    {
+        Logger::Instance()
+            ->p("[W] ")
+            .p("GenerateTrk::Close: Damaged song, no track file for ")
+            .p(m_SongPath)
+            .pLF();
+        return -4;
+    }
     std::size_t const count = m_Points.size();
     if (count < static_cast<std::size_t>(MinPointCount) || m_Times.size() != count)
     {

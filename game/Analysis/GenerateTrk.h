@@ -8,6 +8,7 @@
 // Ptr<GenerateTrk>; the last reference destroys it through the virtual
 // destructor. The caller calls Process() until it returns something other than
 // 1 (the Convert state does ten calls per frame), then Close() once.
+#include <cstddef>
 #include <string>
 
 #include "Analysis/SpectrumAnalyzer.h"
@@ -26,10 +27,16 @@ public:
     // True when the song's track file can be opened for reading: the song has
     // been analysed and needs no analysis.
     static bool TrackExists(std::string const& songPath);
+    // The song file endings the analysis takes (any case): ".ogg", ".mp3", ".flac".
+    static constexpr int SongEndingCount = 3;
+    static char const* GetSongEnding(int index);
+    // True when the path ends in one of those endings, in any case.
+    static bool IsSongPath(std::string const& songPath);
+
     // An analyser for the song, opened and ready to Process(), or none when the
-    // song is not an ".ogg" file (any case) or cannot be opened. With
-    // 'reanalyse' an existing track file does not stop the analysis; the new
-    // file then replaces it when Close() succeeds.
+    // song is not an ".ogg", ".mp3" or ".flac" file (any case) or cannot be
+    // opened. With 'reanalyse' an existing track file does not stop the
+    // analysis; the new file then replaces it when Close() succeeds.
     static GenerateTrk* Create(std::string const& songPath, bool reanalyse = false);
 
     virtual ~GenerateTrk() = 0;
@@ -41,7 +48,9 @@ public:
     // Writes the track file: 1 when written, -1 when fewer than 8 control points
     // were collected, -2 when the file cannot be created or written, -3 when the
     // song gave more control points than a race can use (a file the race would
-    // refuse would still mark the song as analysed for good).
+    // refuse would still mark the song as analysed for good), -4 when the
+    // decoder found the song damaged or cut short (its track would be only part
+    // of the song, and would still mark it as analysed for good).
     virtual int Close();
     // Length of the song in seconds when the decoder knows it, else 0.
     virtual float GetDuration() const;
@@ -52,6 +61,7 @@ public:
     Velmora::Array<Velmora::Vector3T<float>> const& GetPoints() const { return m_Points; }
     Velmora::Array<float> const& GetTimes() const { return m_Times; }
     bool IsReanalysing() const { return m_Reanalyse; }
+    bool IsDamaged() const { return m_Damaged; }
 
 protected:
     GenerateTrk();
@@ -62,6 +72,11 @@ protected:
     // running sums and emits a control point once 0.125 s have passed since the
     // last one.
     void AccumulateBlock();
+    // For decoders that hand out 16-bit interleaved samples in amounts of their
+    // own: appends up to 'count' of them to m_Block and, once the block is
+    // full, analyses it (AccumulateBlock) and sets 'analysed'. Returns how many
+    // were taken; what is left belongs to the next block.
+    std::size_t FeedBlock(Velmora::I16 const* samples, std::size_t count, bool& analysed);
 
     Velmora::I16 m_Block[SpectrumAnalyzer::FftSize];
     float m_LastPointTime;
@@ -71,4 +86,6 @@ protected:
     std::string m_SongPath;
     SpectrumAnalyzer m_Spectrum;
     bool m_Reanalyse;
+    std::size_t m_BlockFill; // samples in m_Block so far (FeedBlock)
+    bool m_Damaged;          // set by a decoder: Close writes nothing
 };

@@ -60,16 +60,31 @@ char const* MainApp::GetHelpText(int state)
     return state >= StateInit && state <= StateHiscore ? s_States[state].m_HelpText : "";
 }
 
+namespace
+{
+bool NamesSong(std::string argument)
+{
+    for (char& c : argument)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    for (int i = 0; i < GenerateTrk::SongEndingCount; ++i)
+        if (argument.find(GenerateTrk::GetSongEnding(i)) != std::string::npos)
+            return true;
+    return false;
+}
+} // namespace
+
 bool MainApp::Init(int argc, char** argv)
 {
     if (!App::Init(argc, argv))
         return false;
 
-    // The first argument naming an Ogg file (the program's own name counts) is
-    // raced at once when the title menu is first shown.
+    // The first argument naming a song (holding ".ogg", ".mp3" or ".flac", in
+    // any case; the program's own name counts) is raced at once when the title
+    // menu is first shown.
     for (int i = 0; i < argc; ++i)
     {
-        if (argv[i] && std::string(argv[i]).find(".ogg") != std::string::npos)
+        if (argv[i] && NamesSong(argv[i]))
         {
             m_CommandLineSong = argv[i];
             break;

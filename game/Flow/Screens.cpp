@@ -4,6 +4,8 @@
 // the 512 x 256 interface image at one pixel per unit, in 1/65536.
 #include "Flow/MainApp.h"
 
+#include "Analysis/GenerateTrk.h"
+
 #include "Velmora/Scene/ShaderHelpers.h"
 #include "Velmora/Scene/Texture.h"
 
@@ -102,7 +104,8 @@ bool MainApp::BuildSongSelectScreen()
     m_Browser = FileBrowser::Create();
     m_Browser->SetTranslation(At(-140, 60));
     m_Browser->SetFontShader(m_Interface->m_SmallFontShader);
-    m_Browser->AddExtension(".ogg");
+    for (int i = 0; i < GenerateTrk::SongEndingCount; ++i)
+        m_Browser->AddExtension(GenerateTrk::GetSongEnding(i));
     m_Browser->SetPath(m_MusicDir);
     m_Browser->SetParent(group);
     AddGuiImage(group, Part(0, 57344, 40960, 65536), Size(320, 32), At(-160, 80));

@@ -41,17 +41,30 @@ void FileBrowser::AddExtension(std::string extension)
         m_Extensions.push_back(std::move(extension));
 }
 
+namespace
+{
+std::string ToLower(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+} // namespace
+
 bool FileBrowser::IsAccepted(std::string const& name) const
 {
     if (m_Extensions.empty())
         return true;
-    // The first occurrence of the ending must be the end of the name: a.ogg is
-    // a song, a.ogg.trk (its track file) and b.ogg.ogg are not.
+    // The first occurrence of the ending, in any case (old rippers write
+    // A.OGG and A.MP3), must be the end of the name: a.ogg is a song, a.ogg.trk
+    // (its track file) and b.ogg.ogg are not.
+    std::string const lowerName = ToLower(name);
     for (auto it = m_Extensions.rbegin(); it != m_Extensions.rend(); ++it)
     {
         if (it->size() > name.size())
             continue;
-        if (name.find(*it) == name.size() - it->size())
+        if (lowerName.find(ToLower(*it)) == name.size() - it->size())
             return true;
     }
     return false;

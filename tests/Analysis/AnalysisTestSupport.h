@@ -3,10 +3,12 @@
 // command-line tools run as a user runs them.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
+#include <tremor/ivorbisfile.h>
 
 #include "SongSynth.h"
 #include "tests/Support/TestSupport.h"
@@ -26,8 +28,42 @@ inline std::string WriteSong(TestSupport::TempDir const& folder, std::string con
 {
     std::string const path = folder / name;
     std::string error;
-    EXPECT_TRUE(SongSynth::WriteOgg(path, spec, &error)) << error;
+    EXPECT_TRUE(SongSynth::WriteSong(path, spec, &error)) << error;
     return path;
+}
+
+// A song decoded whole with Tremor, as the game's Ogg/Vorbis analysis decodes it.
+struct DecodedOgg
+{
+    int m_Channels = 0;
+    long m_Rate = 0;
+    std::vector<short> m_Samples;
+};
+
+inline bool DecodeOgg(std::string const& path, DecodedOgg& out)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    OggVorbis_File decoder;
+    if (ov_open(file, &decoder, nullptr, 0) != 0)
+    {
+        std::fclose(file);
+        return false;
+    }
+    vorbis_info* info = ov_info(&decoder, -1);
+    out.m_Channels = info->channels;
+    out.m_Rate = info->rate;
+    char buffer[4096];
+    long n;
+    int stream = 0;
+    while ((n = ov_read(&decoder, buffer, sizeof(buffer), &stream)) > 0)
+    {
+        short const* s = reinterpret_cast<short const*>(buffer);
+        out.m_Samples.insert(out.m_Samples.end(), s, s + n / 2);
+    }
+    ov_clear(&decoder);
+    return n == 0;
 }
 
 // Running the command-line tools (the tests run in the folder that holds them).

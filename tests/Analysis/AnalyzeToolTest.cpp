@@ -20,7 +20,7 @@ TEST(AnalyzeTool, AnalysesFoldersSkipsDoneSongsAndWritesWhatTheGameWrites)
     std::string const b =
         WriteSong(folder, "music/deeper/b.ogg", MakeSpec(Content::Piece, 44100, 2, 3 * 44100));
     // Not songs to the game's browser: left alone.
-    std::filesystem::copy_file(a, folder / "music/c.OGG");
+    std::filesystem::copy_file(a, folder / "music/c.wav");
     WriteBytes(folder / "music/notes.txt", {'h', 'i'});
 
     std::string const tool = "./sonavex-analyze --quiet ";
@@ -31,7 +31,7 @@ TEST(AnalyzeTool, AnalysesFoldersSkipsDoneSongsAndWritesWhatTheGameWrites)
     EXPECT_TRUE(Has(r, "2 analysed, 0 skipped, 0 failed")) << r.m_Output;
     // No progress bar when the output is not a terminal.
     EXPECT_EQ(r.m_Output.find('\r'), std::string::npos);
-    EXPECT_FALSE(std::filesystem::exists(folder / "music/c.OGG.trk"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "music/c.wav.trk"));
     EXPECT_FALSE(std::filesystem::exists(folder / "music/notes.txt.trk"));
 
     // Byte for byte the file the game's own analysis writes.
@@ -67,21 +67,39 @@ TEST(AnalyzeTool, AnyFailedSongMakesTheExitStatusNonZero)
     std::string const good = WriteSong(folder, "good.ogg", MakeSpec(Content::Piece, 22050, 1, 2 * 22050));
     std::string const shortSong =
         WriteSong(folder, "short.ogg", MakeSpec(Content::Piece, 44100, 2, 44100 / 2));
+    std::string const goodMp3 = WriteSong(folder, "good.MP3", MakeSpec(Content::Piece, 22050, 1, 2 * 22050));
+    std::string const goodFlac =
+        WriteSong(folder, "good.flac", MakeSpec(Content::Piece, 22050, 2, 2 * 22050));
     std::string const broken = folder / "broken.ogg";
     WriteBytes(broken, std::vector<unsigned char>(3000, 0x11));
+    std::string const brokenMp3 = folder / "broken.mp3";
+    WriteBytes(brokenMp3, std::vector<unsigned char>(3000, 0x11));
+    std::string const cutFlac = folder / "cut.flac";
+    std::vector<unsigned char> const flac = ReadBytes(goodFlac);
+    WriteBytes(cutFlac, std::vector<unsigned char>(flac.begin(), flac.begin() + flac.size() / 2));
+    std::string const wave = folder / "song.wav";
+    WriteBytes(wave, std::vector<unsigned char>(3000, 0x11));
 
     RunResult const r = RunCommand("./sonavex-analyze --quiet " + Quote(folder.Path()) + " " +
-                                   Quote(folder / "missing.ogg") + " " + Quote(folder / "song.mp3"));
+                                   Quote(folder / "missing.ogg") + " " + Quote(wave));
     EXPECT_EQ(r.m_Status, 1) << r.m_Output;
     EXPECT_TRUE(Has(r, "analysed " + good)) << r.m_Output;
+    EXPECT_TRUE(Has(r, "analysed " + goodMp3)) << r.m_Output;
+    EXPECT_TRUE(Has(r, "analysed " + goodFlac)) << r.m_Output;
     EXPECT_TRUE(Has(r, "FAILED   " + shortSong + " (too short")) << r.m_Output;
     EXPECT_TRUE(Has(r, "FAILED   " + broken + " (not a mono or stereo Ogg/Vorbis song)")) << r.m_Output;
+    EXPECT_TRUE(Has(r, "FAILED   " + brokenMp3 + " (no MPEG audio frames)")) << r.m_Output;
+    EXPECT_TRUE(Has(r, "FAILED   " + cutFlac + " (damaged or cut short)")) << r.m_Output;
     EXPECT_TRUE(Has(r, "FAILED   " + (folder / "missing.ogg") + " (no such file)")) << r.m_Output;
-    EXPECT_TRUE(Has(r, "FAILED   " + (folder / "song.mp3") + " (not an .ogg file)")) << r.m_Output;
-    EXPECT_TRUE(Has(r, "1 analysed, 0 skipped, 4 failed")) << r.m_Output;
+    EXPECT_TRUE(Has(r, "FAILED   " + wave + " (not an .ogg, .mp3 or .flac file)")) << r.m_Output;
+    EXPECT_TRUE(Has(r, "3 analysed, 0 skipped, 6 failed")) << r.m_Output;
     EXPECT_TRUE(std::filesystem::exists(good + ".trk"));
+    EXPECT_TRUE(std::filesystem::exists(goodMp3 + ".trk"));
+    EXPECT_TRUE(std::filesystem::exists(goodFlac + ".trk"));
     EXPECT_FALSE(std::filesystem::exists(shortSong + ".trk"));
     EXPECT_FALSE(std::filesystem::exists(broken + ".trk"));
+    EXPECT_FALSE(std::filesystem::exists(brokenMp3 + ".trk"));
+    EXPECT_FALSE(std::filesystem::exists(cutFlac + ".trk"));
 }
 
 TEST(AnalyzeTool, UsageErrorsGiveStatusTwo)

@@ -42,27 +42,44 @@ bool HasTemporaryFiles(TempDir const& folder)
 constexpr long StereoFramesPerPoint = 11 * 512;
 } // namespace
 
-TEST(GenerateTrk, CreateAcceptsOnlyTheOggEndingInAnyCase)
+TEST(GenerateTrk, CreateChoosesTheDecoderByTheEndingInAnyCase)
 {
     TempDir folder;
     LogCapture log;
-    std::string const song = WriteSong(folder, "song.ogg", MakeSpec(Content::Silence, 22050, 1, 22050));
+    SongSynth::SongSpec const spec = MakeSpec(Content::Piece, 22050, 1, 22050);
+    std::string const ogg = WriteSong(folder, "song.ogg", spec);
+    std::string const mp3 = WriteSong(folder, "song.mp3", spec);
+    std::string const flac = WriteSong(folder, "song.flac", spec);
     std::filesystem::create_directory(folder / "dir.ogg");
     struct Case
     {
         char const* m_Name;
+        std::string m_Song; // the file copied to that name
         bool m_Accepted;
-    } const cases[] = {{"a.ogg", true},  {"b.OGG", true},      {"c.Ogg", true},      {"d.mp3", false},
-                       {"noext", false}, {"e.ogg.mp3", false}, {"dir.ogg/f", false}, {"g.ogg.", false}};
+    } const cases[] = {{"a.ogg", ogg, true},   {"b.OGG", ogg, true},      {"c.Ogg", ogg, true},
+                       {"d.mp3", mp3, true},   {"e.MP3", mp3, true},      {"f.flac", flac, true},
+                       {"g.FLAC", flac, true}, {"h.Flac", flac, true},    {"i.wav", ogg, false},
+                       {"noext", ogg, false},  {"j.mp3.wav", mp3, false}, {"dir.ogg/k", ogg, false},
+                       {"l.ogg.", ogg, false}, {"m.fla", flac, false},    {"n.mp", mp3, false}};
     for (Case const& c : cases)
     {
         std::string const path = folder / c.m_Name;
-        std::filesystem::copy_file(song, path);
+        std::filesystem::copy_file(c.m_Song, path);
+        EXPECT_EQ(GenerateTrk::IsSongPath(path), c.m_Accepted) << c.m_Name;
         Ptr<GenerateTrk> trk = GenerateTrk::Create(path);
         EXPECT_EQ(trk != nullptr, c.m_Accepted) << c.m_Name;
         // A name that is not accepted is not even opened.
         EXPECT_EQ(log.HasLine("[I] GenerateTrk for " + path), c.m_Accepted) << c.m_Name;
+        if (trk)
+        {
+            EXPECT_EQ(trk->Process(), 1) << c.m_Name;
+        }
     }
+    // Each decoder takes only its own format.
+    std::filesystem::copy_file(ogg, folder / "ogg-named.flac");
+    std::filesystem::copy_file(flac, folder / "flac-named.ogg");
+    EXPECT_FALSE(Ptr<GenerateTrk>(GenerateTrk::Create(folder / "ogg-named.flac")));
+    EXPECT_FALSE(Ptr<GenerateTrk>(GenerateTrk::Create(folder / "flac-named.ogg")));
 }
 
 TEST(GenerateTrk, OpenFailuresAreReportedAndGiveNoAnalyser)

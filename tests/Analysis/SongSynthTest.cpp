@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <tremor/ivorbisfile.h>
 
 #include "AnalysisTestSupport.h"
 
@@ -14,38 +13,11 @@ using namespace TestSupport;
 
 namespace
 {
-struct Decoded
-{
-    int m_Channels = 0;
-    long m_Rate = 0;
-    std::vector<short> m_Samples;
-};
+using Decoded = DecodedOgg;
 
-// Decodes a whole song with Tremor, as the game does.
 bool Decode(std::string const& path, Decoded& out)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    OggVorbis_File decoder;
-    if (ov_open(file, &decoder, nullptr, 0) != 0)
-    {
-        std::fclose(file);
-        return false;
-    }
-    vorbis_info* info = ov_info(&decoder, -1);
-    out.m_Channels = info->channels;
-    out.m_Rate = info->rate;
-    char buffer[4096];
-    long n;
-    int stream = 0;
-    while ((n = ov_read(&decoder, buffer, sizeof(buffer), &stream)) > 0)
-    {
-        short const* s = reinterpret_cast<short const*>(buffer);
-        out.m_Samples.insert(out.m_Samples.end(), s, s + n / 2);
-    }
-    ov_clear(&decoder);
-    return n == 0;
+    return DecodeOgg(path, out);
 }
 } // namespace
 
@@ -179,4 +151,45 @@ TEST(SongSynthTool, WritesTheSongItIsAskedFor)
     EXPECT_EQ(RunCommand("./sonavex-songsynth " + Quote(folder / "no/such/folder.ogg")).m_Status, 1);
     EXPECT_EQ(RunCommand("./sonavex-songsynth").m_Status, 2);
     EXPECT_FALSE(std::filesystem::exists(folder / "x.ogg"));
+}
+
+// The FLAC and MP3 writers: the ending picks the format, and what a format
+// cannot hold is refused without a file.
+TEST(SongSynth, FlacAndMp3CopiesAndTheirLimits)
+{
+    TempDir folder;
+    SongSynth::SongSpec spec = MakeSpec(Content::Piece, 22050, 2, 22050);
+    std::string error;
+    struct Case
+    {
+        char const* m_Name;
+        int m_Channels;
+        int m_FlacBits;
+        int m_Rate;
+        char const* m_Magic; // the file's first bytes, or null when refused
+    } const cases[] = {
+        {"a.flac", 2, 16, 22050, "fLaC"},    {"b.FLAC", 1, 24, 44100, "fLaC"},
+        {"c.flac", 6, 8, 48000, "fLaC"},     {"d.mp3", 2, 16, 22050, "\xFF\xF3"},
+        {"e.mp3", 1, 16, 44100, "\xFF\xFB"}, {"f.mp3", 6, 16, 44100, nullptr},
+        {"g.mp3", 2, 16, 96000, nullptr},    {"h.wav", 2, 16, 44100, nullptr},
+        {"i.flac", 2, 7, 44100, nullptr},
+    };
+    for (Case const& c : cases)
+    {
+        spec.m_Channels = c.m_Channels;
+        spec.m_FlacBits = c.m_FlacBits;
+        spec.m_SampleRate = c.m_Rate;
+        std::string const path = folder / c.m_Name;
+        bool const written = SongSynth::WriteSong(path, spec, &error);
+        EXPECT_EQ(written, c.m_Magic != nullptr) << c.m_Name << ": " << error;
+        EXPECT_EQ(std::filesystem::exists(path), written) << c.m_Name;
+        if (written && c.m_Magic)
+        {
+            std::vector<unsigned char> const bytes = ReadBytes(path);
+            std::string const magic = c.m_Magic;
+            ASSERT_GE(bytes.size(), magic.size()) << c.m_Name;
+            EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + static_cast<long>(magic.size())), magic)
+                << c.m_Name;
+        }
+    }
 }

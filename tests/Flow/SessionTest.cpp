@@ -67,6 +67,10 @@ bool WriteDemoSongs(std::string const& musicFolder)
     std::vector<DemoSong> const songs = ReadDemoSongs();
     for (DemoSong const& song : songs)
     {
+        // The session plays among the Ogg songs only; scripts/run leaves the
+        // demo's MP3 and FLAC songs out of it too.
+        if (song.m_Path.size() < 4 || song.m_Path.compare(song.m_Path.size() - 4, 4, ".ogg") != 0)
+            continue;
         fs::create_directories(fs::path(musicFolder + "/" + song.m_Path).parent_path());
         if (!WriteSong(musicFolder + "/" + song.m_Path, song.m_Seconds, song.m_Tempo, song.m_Seed))
             return false;

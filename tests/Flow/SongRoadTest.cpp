@@ -15,7 +15,6 @@ namespace FlowTest
 namespace
 {
 
-
 // Starts the game and goes from the title to the browser with `name` selected
 // (false when it is not listed).
 bool SelectInBrowser(GameSession& game, std::string const& name)
@@ -54,6 +53,10 @@ TEST(SongRoad, TheFirstArgumentNamingAnOggFileIsPlayedAtOnceWhenItOpens)
         // Only the first match is looked at, even when it does not open.
         {"first match missing", {"sonavex", "@/Music/missing.ogg", "@/Music/song.ogg"}, {}},
         {"the program's own name", {"@/Music/song.ogg"}, {"Convert", "PlayPrepare", "Play"}},
+        // MP3 and FLAC songs too, the ending in any case.
+        {"an MP3 song", {"sonavex", "@/Music/song.MP3"}, {"Convert", "PlayPrepare", "Play"}},
+        {"a FLAC song", {"sonavex", "@/Music/song.flac"}, {"Convert", "PlayPrepare", "Play"}},
+        {"an upper-case ending", {"sonavex", "@/Music/SONG.OGG"}, {"Convert", "PlayPrepare", "Play"}},
     };
     for (CommandLineCase const& c : cases)
     {
@@ -62,6 +65,11 @@ TEST(SongRoad, TheFirstArgumentNamingAnOggFileIsPlayedAtOnceWhenItOpens)
         ASSERT_TRUE(WriteSong(game.Music("song.ogg"), 3.0));
         ASSERT_TRUE(TestSupport::WriteText(game.Music("song.ogg.txt"), "not a song"));
         ASSERT_TRUE(TestSupport::WriteText(game.Music("song.txt"), "not a song"));
+        std::filesystem::copy_file(game.Music("song.ogg"), game.Music("SONG.OGG"));
+        SongSynth::SongSpec spec;
+        spec.m_Frames = 3 * spec.m_SampleRate;
+        ASSERT_TRUE(SongSynth::WriteMp3(game.Music("song.MP3"), spec, nullptr));
+        ASSERT_TRUE(SongSynth::WriteFlac(game.Music("song.flac"), spec, nullptr));
         std::vector<std::string> args;
         for (std::string a : c.m_Args)
         {

@@ -104,10 +104,10 @@ TEST_F(FileBrowserTest, ListsFoldersThenSongsEachByNameIgnoringCase)
     EXPECT_EQ(log.CountLines("[E] FileBrowser: stat failed \"No such file or directory\""), 1) << log.Text();
 
     // The folder itself is never listed; ".." sorts before letters; links count
-    // as what they point to; track files, hiscore tables, their temporary files
-    // and endings in another case are no songs.
+    // as what they point to; track files, hiscore tables and their temporary
+    // files are no songs; the ending counts in any case.
     EXPECT_EQ(Names(), (std::vector<std::string>{"..", "alpha", "linked", "songs.ogg", "Zeta", ".ogg",
-                                                 "A.ogg", "alias.ogg", "b.ogg"}));
+                                                 "A.ogg", "alias.ogg", "b.ogg", "x.OGG"}));
     for (FileBrowser::Entry const& e : m_Browser->GetEntries())
     {
         EXPECT_EQ(e.m_Folder, m_Browser->GetPath());
@@ -115,13 +115,13 @@ TEST_F(FileBrowserTest, ListsFoldersThenSongsEachByNameIgnoringCase)
     }
 
     EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"[..]", "[alpha]", "[linked]", "[songs.ogg]", "[Zeta]",
-                                                      ".ogg", "A.ogg", "alias.ogg", "b.ogg"}));
+                                                      ".ogg", "A.ogg", "alias.ogg", "b.ogg", "x.OGG"}));
     std::vector<Line> const lines = ReadLines(*m_Browser);
     for (std::size_t k = 0; k < lines.size(); ++k)
     {
         EXPECT_EQ(lines[k].m_Position.x, Fixed(0));
         EXPECT_EQ(lines[k].m_Position.y, Fixed(-8 * static_cast<int>(k))) << k;
-        if (k < 9)
+        if (k < 10)
         {
             EXPECT_TRUE(SameColor(lines[k].m_Color, k == 0 ? Red : White)) << k;
         }
@@ -147,6 +147,7 @@ TEST_F(FileBrowserTest, EndingsDecideWhichFilesAreListed)
         {{".ogg", ".txt", ".ogg"}, {"..", "a.ogg", "b.txt", "c.ogg.txt"}},
         {{".txt", "d.mod"}, {"..", "b.txt", "c.ogg.txt", "d.mod"}},
         {{"a.ogg.longer"}, {".."}},
+        {{".OGG", ".TxT"}, {"..", "a.ogg", "b.txt", "c.ogg.txt"}},
     };
     for (Case const& c : cases)
     {
@@ -160,6 +161,17 @@ TEST_F(FileBrowserTest, EndingsDecideWhichFilesAreListed)
             names.push_back(e.m_Name);
         EXPECT_EQ(names, c.m_Listed) << ::testing::PrintToString(c.m_Endings);
     }
+}
+
+TEST_F(FileBrowserTest, EverySongFormatIsListedInAnyCase)
+{
+    for (char const* name :
+         {"a.ogg", "B.MP3", "c.Flac", "d.flac.trk", "e.mp3.scr", "f.wav", "g.mp3.flac", "h.fla"})
+        Touch(name);
+    for (char const* ending : {".ogg", ".mp3", ".flac"})
+        m_Browser->AddExtension(ending);
+    m_Browser->SetPath(m_Dir.Path());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"..", "a.ogg", "B.MP3", "c.Flac", "g.mp3.flac"}));
 }
 
 TEST_F(FileBrowserTest, ThirtyEntriesScrollWithTheSelectionOnTheMiddleLine)

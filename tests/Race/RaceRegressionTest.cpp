@@ -77,11 +77,17 @@ std::vector<U32> ReadScript(std::string const& path)
     return frames;
 }
 
-std::string const Header =
-    "# Whole-race regression fixture: the synthesiser's piece (30 s, 44.1 kHz stereo, tempo 120,\n"
-    "# seed 7, quality 0.5) analysed and raced with race.replay at exactly 60 frames a second.\n"
-    "# Regenerate (from the build folder's run directory):\n"
-    "#   VELMORA_REGENERATE_FIXTURES=1 ./test_Race --gtest_filter='RaceRegression.*'\n";
+// The header of the fixture for a song of the given format.
+std::string Header(char const* format)
+{
+    return std::string(
+               "# Whole-race regression fixture: the synthesiser's piece (30 s, 44.1 kHz stereo, tempo 120,\n"
+               "# seed 7, quality 0.5") +
+           format +
+           ") analysed and raced with race.replay at exactly 60 frames a second.\n"
+           "# Regenerate (from the build folder's run directory):\n"
+           "#   VELMORA_REGENERATE_FIXTURES=1 ./test_Race --gtest_filter='RaceRegression.*'\n";
+}
 
 // Races the song and describes it, second by second.
 std::string RaceSummary(std::string const& song, std::vector<U32> const& script)
@@ -146,30 +152,46 @@ std::string RaceSummary(std::string const& song, std::vector<U32> const& script)
 
 class RaceRegression : public RaceTestBase
 {
+protected:
+    // Writes the song under 'name' (its ending picks the format), analyses and
+    // races it, and compares the summary with the fixture (or writes it).
+    void CheckFixture(std::string const& name, char const* format, std::string const& fixtureName)
+    {
+        TestSupport::TempDir dir("sonavex-race-regression");
+        std::string const song = dir.File(name);
+        ASSERT_FALSE(TrackTest::MakeTrackFile(song, TrackTest::PieceSong(30, 7)).empty());
+        std::vector<U32> const script = ReadScript(FixtureDir() + "race.replay");
+        std::string summary;
+        {
+            // The race's own log is not part of the fixture.
+            TestSupport::LogCapture quiet;
+            summary = Header(format) + RaceSummary(song, script);
+        }
+
+        std::string const fixture = FixtureDir() + fixtureName;
+        char const* regenerate = std::getenv("VELMORA_REGENERATE_FIXTURES");
+        if (regenerate && std::strcmp(regenerate, "1") == 0)
+        {
+            ASSERT_TRUE(TestSupport::WriteText(fixture, summary)) << fixture;
+            std::printf("Wrote %s\n", fixture.c_str());
+            return;
+        }
+        std::string const expected = TestSupport::ReadText(fixture);
+        ASSERT_FALSE(expected.empty()) << "missing fixture " << fixture;
+        EXPECT_TRUE(TestSupport::SameLines(expected, summary)) << fixture;
+    }
 };
 
 TEST_F(RaceRegression, WholeRaceMatchesTheFixture)
 {
-    TestSupport::TempDir dir("sonavex-race-regression");
-    std::string const song = dir.File("piece.ogg");
-    ASSERT_FALSE(TrackTest::MakeTrackFile(song, TrackTest::PieceSong(30, 7)).empty());
-    std::vector<U32> const script = ReadScript(FixtureDir() + "race.replay");
-    std::string summary;
-    {
-        // The race's own log is not part of the fixture.
-        TestSupport::LogCapture quiet;
-        summary = Header + RaceSummary(song, script);
-    }
+    CheckFixture("piece.ogg", "", "race_regression.txt");
+}
 
-    std::string const fixture = FixtureDir() + "race_regression.txt";
-    char const* regenerate = std::getenv("VELMORA_REGENERATE_FIXTURES");
-    if (regenerate && std::strcmp(regenerate, "1") == 0)
-    {
-        ASSERT_TRUE(TestSupport::WriteText(fixture, summary)) << fixture;
-        std::printf("Wrote %s\n", fixture.c_str());
-        return;
-    }
-    std::string const expected = TestSupport::ReadText(fixture);
-    ASSERT_FALSE(expected.empty()) << "missing fixture " << fixture;
-    EXPECT_TRUE(TestSupport::SameLines(expected, summary));
+// The same piece as MP3 (LAME, variable rate; analysed from libmad's samples,
+// the encoder's delay and the header frame included) and as FLAC (lossless: the
+// synthesiser's 16-bit samples).
+TEST_F(RaceRegression, Mp3AndFlacRacesMatchTheirFixtures)
+{
+    CheckFixture("piece.mp3", ", as MP3", "race_regression_mp3.txt");
+    CheckFixture("piece.flac", ", as FLAC", "race_regression_flac.txt");
 }

@@ -31,7 +31,7 @@ inline SongSynth::SongSpec PieceSong(int seconds, unsigned seed)
 inline std::string MakeTrackFile(std::string const& songPath, SongSynth::SongSpec const& spec)
 {
     std::string error;
-    EXPECT_TRUE(SongSynth::WriteOgg(songPath, spec, &error)) << error;
+    EXPECT_TRUE(SongSynth::WriteSong(songPath, spec, &error)) << error; // the format by the ending
     Velmora::Ptr<GenerateTrk> trk = GenerateTrk::Create(songPath);
     EXPECT_TRUE(trk);
     if (!trk)

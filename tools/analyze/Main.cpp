@@ -42,15 +42,18 @@ constexpr int MaxJobs = 256;
 
 void PrintUsage(FILE* out)
 {
-    std::fputs("usage: sonavex-analyze [options] SONG.ogg|FOLDER...\n"
-               "Writes SONG.ogg.trk beside each song, as the game does when a song is first played.\n"
-               "Folders are searched recursively for files whose names end in \".ogg\".\n"
-               "  --force       analyse songs again even when their track file exists\n"
-               "  -j N          analyse N songs at once (default: the number of processors)\n"
-               "  --log FILE    write the analysis log to FILE instead of the standard error stream\n"
-               "  --quiet       no analysis log\n"
-               "  --no-progress no progress bar (it is shown only on a terminal anyway)\n",
-               out);
+    std::fputs(
+        "usage: sonavex-analyze [options] SONG.ogg|SONG.mp3|SONG.flac|FOLDER...\n"
+        "Writes SONG.ogg.trk (SONG.mp3.trk, SONG.flac.trk) beside each song, as the game does when a\n"
+        "song is first played.\n"
+        "Folders are searched recursively for files whose names end in \".ogg\", \".mp3\" or \".flac\"\n"
+        "(in any case).\n"
+        "  --force       analyse songs again even when their track file exists\n"
+        "  -j N          analyse N songs at once (default: the number of processors)\n"
+        "  --log FILE    write the analysis log to FILE instead of the standard error stream\n"
+        "  --quiet       no analysis log\n"
+        "  --no-progress no progress bar (it is shown only on a terminal anyway)\n",
+        out);
 }
 
 std::string Format(char const* format, ...) __attribute__((format(printf, 1, 2)));
@@ -72,14 +75,8 @@ std::string Format(char const* format, ...)
     return longer;
 }
 
-bool EndsWith(std::string const& text, char const* ending)
-{
-    std::size_t const n = std::strlen(ending);
-    return text.size() >= n && text.compare(text.size() - n, n, ending) == 0;
-}
-
-// Every ".ogg" file below 'folder', sorted; symbolic links to folders are not
-// followed, so a link loop cannot trap the search.
+// Every song file (".ogg", ".mp3", ".flac", any case) below 'folder', sorted; symbolic links to folders are
+// not followed, so a link loop cannot trap the search.
 bool CollectSongs(std::string const& folder, std::vector<std::string>& songs)
 {
     namespace fs = std::filesystem;
@@ -103,7 +100,7 @@ bool CollectSongs(std::string const& folder, std::vector<std::string>& songs)
         if (!it->is_regular_file(statusError))
             continue;
         std::string const path = it->path().string();
-        if (EndsWith(it->path().filename().string(), ".ogg"))
+        if (GenerateTrk::IsSongPath(it->path().filename().string()))
             found.push_back(path);
     }
     std::sort(found.begin(), found.end());
@@ -156,10 +153,15 @@ SongResult AnalyseSong(std::string const& song, bool force, ProgressFunction con
     {
         // The log has the analysis's own reason; say the gist here too.
         std::string::size_type const dot = song.find_last_of('.');
+        std::string const ending = dot == std::string::npos ? std::string() : song.substr(dot);
         std::error_code error;
         char const* reason = "not a mono or stereo Ogg/Vorbis song";
-        if (dot == std::string::npos || strcasecmp(song.c_str() + dot, ".ogg") != 0)
-            reason = "not an .ogg file";
+        if (!GenerateTrk::IsSongPath(song))
+            reason = "not an .ogg, .mp3 or .flac file";
+        else if (strcasecmp(ending.c_str(), ".mp3") == 0)
+            reason = "no MPEG audio frames";
+        else if (strcasecmp(ending.c_str(), ".flac") == 0)
+            reason = "not a mono or stereo FLAC song of 8, 16 or 24 bits";
         else if (!std::filesystem::exists(song, error))
             reason = "no such file";
         return {Outcome::Failed, "FAILED   " + song + " (" + reason + ")"};
@@ -188,6 +190,8 @@ SongResult AnalyseSong(std::string const& song, bool force, ProgressFunction con
     if (result == -3)
         return {Outcome::Failed, Format("FAILED   %s (too long: %zu control points, a race takes at most %d)",
                                         song.c_str(), points, GenerateTrk::MaxPointCount)};
+    if (result == -4)
+        return {Outcome::Failed, "FAILED   " + song + " (damaged or cut short)"};
     return {Outcome::Failed, "FAILED   " + song + " (cannot write the track file)"};
 }
 

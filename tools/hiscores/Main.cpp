@@ -1,7 +1,7 @@
 // sonavex-hiscores: prints a song's top-10 table (song path + ".scr") as the
 // game shows it after a race, read with the game's own table code.
 //
-//   sonavex-hiscores SONG.ogg...
+//   sonavex-hiscores SONG.ogg|SONG.mp3|SONG.flac...
 //
 // Exits with 1 when a table cannot be read (no hiscore file yet, or a newer
 // version), else 0.
@@ -18,8 +18,9 @@ int main(int argc, char** argv)
 {
     if (argc < 2 || std::string(argv[1]) == "--help")
     {
-        std::fputs("usage: sonavex-hiscores SONG.ogg...\n"
-                   "Prints the hiscore table the game keeps beside each song (SONG.ogg.scr).\n",
+        std::fputs("usage: sonavex-hiscores SONG.ogg|SONG.mp3|SONG.flac...\n"
+                   "Prints the hiscore table the game keeps beside each song (SONG.ogg.scr, SONG.mp3.scr,\n"
+                   "SONG.flac.scr).\n",
                    argc < 2 ? stderr : stdout);
         return argc < 2 ? 2 : 0;
     }

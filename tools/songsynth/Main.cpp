@@ -1,4 +1,5 @@
-// sonavex-songsynth: writes an Ogg/Vorbis test song.
+// sonavex-songsynth: writes a test song as Ogg/Vorbis, FLAC or MP3 (by the
+// output file's ending).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +11,7 @@ namespace
 {
 void PrintUsage(FILE* out)
 {
-    std::fputs("usage: sonavex-songsynth [options] OUTPUT.ogg\n"
+    std::fputs("usage: sonavex-songsynth [options] OUTPUT.ogg|OUTPUT.flac|OUTPUT.mp3\n"
                "  --content silence|tone|piece   what the song holds (default piece)\n"
                "  --seconds S                    length in seconds (default 30)\n"
                "  --frames N                     length in sample frames (instead of --seconds)\n"
@@ -23,7 +24,10 @@ void PrintUsage(FILE* out)
                "  --drums-and-bass L             piece: kick and a bright bass at level L (0 to 1) and\n"
                "                                 off-beat hats throughout; 0: each section picks its\n"
                "                                 own (default)\n"
-               "  --quality Q                    encoder quality, -0.1 to 1 (default 0.5)\n",
+               "  --quality Q                    encoder quality, -0.1 to 1 (default 0.5)\n"
+               "  --bits N                       FLAC: bits per sample, 8 to 32 (default 16)\n"
+               "  --bitrate KBPS                 MP3: constant bit rate without an Info header\n"
+               "                                 (default: variable, with a Xing header)\n",
                out);
 }
 
@@ -84,6 +88,10 @@ int main(int argc, char** argv)
                 spec.m_DrumsAndBass = value;
             else if (arg == "--quality")
                 spec.m_Quality = static_cast<float>(value);
+            else if (arg == "--bits")
+                spec.m_FlacBits = static_cast<int>(value);
+            else if (arg == "--bitrate")
+                spec.m_Mp3Bitrate = static_cast<int>(value);
             else
             {
                 std::fprintf(stderr, "sonavex-songsynth: unknown option %s\n", arg.c_str());
@@ -117,7 +125,7 @@ int main(int argc, char** argv)
     spec.m_Frames = frames >= 0 ? frames : static_cast<long>(seconds * spec.m_SampleRate + 0.5);
 
     std::string error;
-    if (!SongSynth::WriteOgg(output, spec, &error))
+    if (!SongSynth::WriteSong(output, spec, &error))
     {
         std::fprintf(stderr, "sonavex-songsynth: %s\n", error.c_str());
         return 1;

@@ -9,8 +9,11 @@
 #include <fstream>
 #include <iterator>
 
+#include <strings.h>
 #include <unistd.h>
 
+#include <FLAC/stream_encoder.h>
+#include <lame/lame.h>
 #include <vorbis/vorbisenc.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -227,6 +230,10 @@ bool IsValid(SongSpec const& spec, std::string* error)
         problem = "drums and bass level must be between 0 and 1";
     else if (!(spec.m_Quality >= -0.1f && spec.m_Quality <= 1.0f))
         problem = "quality must be between -0.1 and 1";
+    else if (spec.m_FlacBits < 8 || spec.m_FlacBits > 32)
+        problem = "FLAC bits per sample must be between 8 and 32";
+    else if (spec.m_Mp3Bitrate != 0 && (spec.m_Mp3Bitrate < 8 || spec.m_Mp3Bitrate > 320))
+        problem = "MP3 bit rate must be 0 (variable) or between 8 and 320 kbit/s";
     if (problem && error)
         *error = problem;
     return problem == nullptr;
@@ -382,6 +389,175 @@ bool Encode(std::string const& path, SongSpec const& spec, std::string* error)
     return ok;
 }
 
+// A 16-bit value in 'bits' bits: shifted up (by multiplying: the value may be
+// negative) or arithmetically down.
+std::int32_t Widen(std::int16_t value, int bits)
+{
+    if (bits >= 16)
+        return static_cast<std::int32_t>(value) * (std::int32_t(1) << (bits - 16));
+    return static_cast<std::int32_t>(value) >> (16 - bits);
+}
+
+bool EncodeFlac(std::string const& path, std::int32_t const* samples, long frames, int rate, int channels,
+                int bits, std::string* error)
+{
+    FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+    if (!encoder)
+    {
+        if (error)
+            *error = "cannot create a FLAC encoder";
+        return false;
+    }
+    bool ok = FLAC__stream_encoder_set_channels(encoder, static_cast<unsigned>(channels)) &&
+              FLAC__stream_encoder_set_bits_per_sample(encoder, static_cast<unsigned>(bits)) &&
+              FLAC__stream_encoder_set_sample_rate(encoder, static_cast<unsigned>(rate)) &&
+              FLAC__stream_encoder_set_compression_level(encoder, 5) &&
+              FLAC__stream_encoder_set_total_samples_estimate(encoder, static_cast<FLAC__uint64>(frames));
+    if (ok && FLAC__stream_encoder_init_file(encoder, path.c_str(), nullptr, nullptr) !=
+                  FLAC__STREAM_ENCODER_INIT_STATUS_OK)
+    {
+        FLAC__stream_encoder_delete(encoder);
+        std::remove(path.c_str());
+        if (error)
+            *error = "the FLAC encoder cannot write " + path + " with these channels, bits and rate";
+        return false;
+    }
+    long const chunk = 4096;
+    for (long done = 0; ok && done < frames; done += chunk)
+    {
+        long const n = std::min(chunk, frames - done);
+        ok = FLAC__stream_encoder_process_interleaved(encoder, samples + done * channels,
+                                                      static_cast<unsigned>(n));
+    }
+    // Finishing rewrites the stream information (length, checksum) at the start.
+    if (!FLAC__stream_encoder_finish(encoder))
+        ok = false;
+    FLAC__stream_encoder_delete(encoder);
+    if (!ok)
+    {
+        std::remove(path.c_str());
+        if (error)
+            *error = "cannot write " + path;
+    }
+    return ok;
+}
+
+bool EncodeFlacSong(std::string const& path, SongSpec const& spec, std::string* error)
+{
+    std::vector<std::int16_t> const values = Render16(spec);
+    std::vector<std::int32_t> samples(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        samples[i] = Widen(values[i], spec.m_FlacBits);
+    return EncodeFlac(path, samples.data(), spec.m_Frames, spec.m_SampleRate, spec.m_Channels,
+                      spec.m_FlacBits, error);
+}
+
+bool EncodeMp3(std::string const& path, SongSpec const& spec, std::string* error)
+{
+    if (spec.m_Channels > 2)
+    {
+        if (error)
+            *error = "MP3 holds one or two channels";
+        return false;
+    }
+    // LAME would quietly resample any other rate.
+    static int const rates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+    if (std::find(std::begin(rates), std::end(rates), spec.m_SampleRate) == std::end(rates))
+    {
+        if (error)
+            *error = "MP3 holds the rates 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100 and 48000 Hz";
+        return false;
+    }
+    lame_global_flags* lame = lame_init();
+    if (!lame)
+    {
+        if (error)
+            *error = "cannot create an MP3 encoder";
+        return false;
+    }
+    lame_set_num_channels(lame, spec.m_Channels);
+    lame_set_in_samplerate(lame, spec.m_SampleRate);
+    lame_set_out_samplerate(lame, spec.m_SampleRate); // never resampled
+    lame_set_mode(lame, spec.m_Channels == 1 ? MONO : JOINT_STEREO);
+    lame_set_write_id3tag_automatic(lame, 0);
+    if (spec.m_Mp3Bitrate == 0)
+    {
+        lame_set_VBR(lame, vbr_default);
+        float const level = std::max(0.0f, std::min(9.0f, (1.0f - spec.m_Quality) * 9.0f));
+        lame_set_VBR_quality(lame, level);
+        lame_set_bWriteVbrTag(lame, 1);
+    }
+    else
+    {
+        lame_set_VBR(lame, vbr_off);
+        lame_set_brate(lame, spec.m_Mp3Bitrate);
+        lame_set_bWriteVbrTag(lame, 0);
+    }
+    if (lame_init_params(lame) < 0)
+    {
+        lame_close(lame);
+        if (error)
+            *error = "MP3 does not support this sample rate and bit rate";
+        return false;
+    }
+
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+    {
+        lame_close(lame);
+        if (error)
+            *error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = true;
+    long const chunk = 1152;
+    std::vector<float> values(static_cast<size_t>(chunk * spec.m_Channels));
+    std::vector<unsigned char> out(static_cast<size_t>(chunk * 5 / 4 + 7200));
+    for (long done = 0; ok; done += chunk)
+    {
+        long const n = std::max(0L, std::min(chunk, spec.m_Frames - done));
+        int bytes;
+        if (n > 0)
+        {
+            RenderFloat(spec, done, n, values.data());
+            bytes =
+                spec.m_Channels == 2
+                    ? lame_encode_buffer_interleaved_ieee_float(lame, values.data(), static_cast<int>(n),
+                                                                out.data(), static_cast<int>(out.size()))
+                    : lame_encode_buffer_ieee_float(lame, values.data(), values.data(), static_cast<int>(n),
+                                                    out.data(), static_cast<int>(out.size()));
+        }
+        else
+        {
+            bytes = lame_encode_flush(lame, out.data(), static_cast<int>(out.size()));
+        }
+        ok = bytes >= 0 &&
+             std::fwrite(out.data(), 1, static_cast<size_t>(bytes), file) == static_cast<size_t>(bytes);
+        if (n <= 0)
+            break;
+    }
+    if (ok && spec.m_Mp3Bitrate == 0)
+    {
+        // The first frame was a placeholder for the Xing/Info header, which
+        // knows the frame count only now.
+        std::size_t const size = lame_get_lametag_frame(lame, out.data(), out.size());
+        ok = size > 0 && size <= out.size() && std::fseek(file, 0, SEEK_SET) == 0 &&
+             std::fwrite(out.data(), 1, size, file) == size;
+    }
+    lame_close(lame);
+    if (std::fflush(file) != 0)
+        ok = false;
+    if (std::fclose(file) != 0)
+        ok = false;
+    if (!ok)
+    {
+        std::remove(path.c_str());
+        if (error)
+            *error = "cannot write " + path;
+    }
+    return ok;
+}
+
 std::uint64_t Fnv(std::uint64_t h, void const* data, std::size_t size)
 {
     unsigned char const* p = static_cast<unsigned char const*>(data);
@@ -408,7 +584,38 @@ bool CopyFile(std::string const& from, std::string const& to)
 }
 } // namespace
 
-std::string GetReferenceName(SongSpec const& spec)
+bool GetFormat(std::string const& path, Format& format)
+{
+    std::string::size_type const dot = path.find_last_of('.');
+    if (dot == std::string::npos)
+        return false;
+    char const* ending = path.c_str() + dot;
+    if (strcasecmp(ending, ".ogg") == 0)
+        format = Format::Ogg;
+    else if (strcasecmp(ending, ".flac") == 0)
+        format = Format::Flac;
+    else if (strcasecmp(ending, ".mp3") == 0)
+        format = Format::Mp3;
+    else
+        return false;
+    return true;
+}
+
+char const* GetFormatEnding(Format format)
+{
+    switch (format)
+    {
+    case Format::Ogg:
+        return ".ogg";
+    case Format::Flac:
+        return ".flac";
+    case Format::Mp3:
+        return ".mp3";
+    }
+    return "";
+}
+
+std::string GetReferenceName(SongSpec const& spec, Format format)
 {
     // Every field by its exact value (floating point by its bits).
     std::uint64_t h = 14695981039346656037ull;
@@ -424,13 +631,18 @@ std::string GetReferenceName(SongSpec const& spec)
     // Hashed only when set, so that the songs made before it keep their names.
     if (spec.m_DrumsAndBass != 0.0)
         h = FnvValue(h, spec.m_DrumsAndBass);
+    h = FnvValue(h, static_cast<std::int32_t>(spec.m_FlacBits));
+    h = FnvValue(h, static_cast<std::int32_t>(spec.m_Mp3Bitrate));
     char name[128];
-    std::snprintf(name, sizeof(name), "%s-%d-%dch-%ld-%016llx.ogg", GetContentName(spec.m_Content),
-                  spec.m_SampleRate, spec.m_Channels, spec.m_Frames, static_cast<unsigned long long>(h));
+    std::snprintf(name, sizeof(name), "%s-%d-%dch-%ld-%016llx%s", GetContentName(spec.m_Content),
+                  spec.m_SampleRate, spec.m_Channels, spec.m_Frames, static_cast<unsigned long long>(h),
+                  GetFormatEnding(format));
     return name;
 }
 
-bool WriteOgg(std::string const& path, SongSpec const& spec, std::string* error)
+namespace
+{
+bool WriteFormat(std::string const& path, SongSpec const& spec, Format format, std::string* error)
 {
     std::string problem;
     if (!IsValid(spec, &problem))
@@ -446,11 +658,12 @@ bool WriteOgg(std::string const& path, SongSpec const& spec, std::string* error)
     char const* from = std::getenv("VELMORA_SONGS_FROM");
     if (from && *from)
     {
-        std::string const reference = std::string(from) + "/" + GetReferenceName(spec);
+        std::string const reference = std::string(from) + "/" + GetReferenceName(spec, format);
         if (!std::ifstream(reference, std::ios::binary))
         {
             if (error)
-                *error = "no encoding of this song in " + std::string(from) + " (" + GetReferenceName(spec) +
+                *error = "no encoding of this song in " + std::string(from) + " (" +
+                         GetReferenceName(spec, format) +
                          "); the PC build writes them with VELMORA_SONGS_KEEP";
             return false;
         }
@@ -464,7 +677,10 @@ bool WriteOgg(std::string const& path, SongSpec const& spec, std::string* error)
         return true;
     }
 
-    if (!Encode(path, spec, error))
+    bool const encoded = format == Format::Flac  ? EncodeFlacSong(path, spec, error)
+                         : format == Format::Mp3 ? EncodeMp3(path, spec, error)
+                                                 : Encode(path, spec, error);
+    if (!encoded)
         return false;
 
     char const* keep = std::getenv("VELMORA_SONGS_KEEP");
@@ -472,7 +688,7 @@ bool WriteOgg(std::string const& path, SongSpec const& spec, std::string* error)
     {
         // Written under a name of its own, then renamed: tests running side by
         // side may keep the same song at the same time.
-        std::string const reference = std::string(keep) + "/" + GetReferenceName(spec);
+        std::string const reference = std::string(keep) + "/" + GetReferenceName(spec, format);
         std::string const partial = reference + ".part" + std::to_string(::getpid());
         if (!CopyFile(path, partial) || std::rename(partial.c_str(), reference.c_str()) != 0)
         {
@@ -483,5 +699,48 @@ bool WriteOgg(std::string const& path, SongSpec const& spec, std::string* error)
         }
     }
     return true;
+}
+} // namespace
+
+bool WriteOgg(std::string const& path, SongSpec const& spec, std::string* error)
+{
+    return WriteFormat(path, spec, Format::Ogg, error);
+}
+
+bool WriteFlac(std::string const& path, SongSpec const& spec, std::string* error)
+{
+    return WriteFormat(path, spec, Format::Flac, error);
+}
+
+bool WriteMp3(std::string const& path, SongSpec const& spec, std::string* error)
+{
+    return WriteFormat(path, spec, Format::Mp3, error);
+}
+
+bool WriteSong(std::string const& path, SongSpec const& spec, std::string* error)
+{
+    Format format;
+    if (!GetFormat(path, format))
+    {
+        if (error)
+            *error = "the file name must end in .ogg, .flac or .mp3";
+        return false;
+    }
+    return WriteFormat(path, spec, format, error);
+}
+
+bool WriteFlacSamples(std::string const& path, std::vector<std::int32_t> const& samples, int sampleRate,
+                      int channels, int bits, std::string* error)
+{
+    if (channels < 1 || channels > 8 || bits < 8 || bits > 32 || sampleRate < 1 ||
+        samples.size() % static_cast<std::size_t>(channels) != 0)
+    {
+        if (error)
+            *error = "FLAC takes 1 to 8 channels of 8 to 32 bits, whole frames";
+        return false;
+    }
+    return EncodeFlac(path, samples.data(),
+                      static_cast<long>(samples.size() / static_cast<std::size_t>(channels)), sampleRate,
+                      channels, bits, error);
 }
 } // namespace SongSynth

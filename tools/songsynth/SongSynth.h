@@ -1,7 +1,8 @@
 #pragma once
 // Test songs made from nothing: silence, a pure tone on one bin of the song
 // analyser's 1024-value blocks, or a small piece (kick drum, bass line and
-// hi-hats) whose intensity changes section by section, encoded as Ogg/Vorbis.
+// hi-hats) whose intensity changes section by section, encoded as Ogg/Vorbis,
+// FLAC (libFLAC) or MP3 (LAME).
 //
 // Built as a shared library that carries its own private copy of libvorbis:
 // the game decodes with Tremor, which exports functions of the same names, so
@@ -40,8 +41,21 @@ struct SongSpec
     // off-beats. A loud song whose low band stays high. 0 lets the sections
     // choose.
     double m_DrumsAndBass = 0.0;
-    // Encoder quality, -0.1 (smallest) to 1.0 (best)
+    // Encoder quality, -0.1 (smallest) to 1.0 (best); for MP3 it picks LAME's
+    // variable bit rate level (1.0 is level 0, the best).
     float m_Quality = 0.5f;
+    // FLAC: bits per sample, 8 to 32 (the 16-bit values are shifted into them).
+    int m_FlacBits = 16;
+    // MP3: 0 for variable bit rate with a Xing/Info header in the first frame;
+    // otherwise a constant bit rate in kbit/s and no such header.
+    int m_Mp3Bitrate = 0;
+};
+
+enum class Format
+{
+    Ogg,
+    Flac,
+    Mp3
 };
 
 // Parses "silence", "tone" or "piece".
@@ -60,6 +74,10 @@ SONGSYNTH_API void RenderFloat(SongSpec const& spec, long firstFrame, long frame
 // would hand back.
 SONGSYNTH_API std::vector<std::int16_t> Render16(SongSpec const& spec);
 
+// The format named by a file name's ending (".ogg", ".flac", ".mp3", any case).
+SONGSYNTH_API bool GetFormat(std::string const& path, Format& format);
+SONGSYNTH_API char const* GetFormatEnding(Format format);
+
 // Encodes the song into an Ogg/Vorbis file. The same spec always gives the same
 // file on one architecture. Returns false with a description in 'error' (and
 // no file left behind).
@@ -70,8 +88,20 @@ SONGSYNTH_API std::vector<std::int16_t> Render16(SongSpec const& spec);
 // instead of being encoded (false when it is not there). The ARM build's
 // tests use the PC's songs this way.
 SONGSYNTH_API bool WriteOgg(std::string const& path, SongSpec const& spec, std::string* error);
+// The same song as FLAC: the samples of Render16, shifted to m_FlacBits.
+SONGSYNTH_API bool WriteFlac(std::string const& path, SongSpec const& spec, std::string* error);
+// The same song as MP3 (MPEG-1, 2 or 2.5 layer III, whichever the rate needs;
+// mono or stereo only).
+SONGSYNTH_API bool WriteMp3(std::string const& path, SongSpec const& spec, std::string* error);
+// Whichever of the three the path's ending names.
+SONGSYNTH_API bool WriteSong(std::string const& path, SongSpec const& spec, std::string* error);
+
+// Given samples (interleaved, each within the range of 'bits' bits) as a FLAC
+// file: what a lossless copy of a decoded song holds.
+SONGSYNTH_API bool WriteFlacSamples(std::string const& path, std::vector<std::int32_t> const& samples,
+                                    int sampleRate, int channels, int bits, std::string* error);
 
 // The file name of the song in such a folder: content, rate, channels and
-// frames, then a hash of every field of the spec.
-SONGSYNTH_API std::string GetReferenceName(SongSpec const& spec);
+// frames, then a hash of every field of the spec, with the format's ending.
+SONGSYNTH_API std::string GetReferenceName(SongSpec const& spec, Format format = Format::Ogg);
 } // namespace SongSynth
