@@ -114,9 +114,10 @@ int GenerateTrkMp3::Open(std::string const& songPath)
     if (m_HeaderFrames > 0)
     {
         // The header's frame as well as the counted ones: the player plays it
-        // too (as silence), and so it is analysed.
+        // too (as silence), and so it is analysed. Counted in double: a count
+        // near 2^31 would overflow a 32-bit long.
         m_Duration =
-            static_cast<float>(static_cast<double>(m_HeaderFrames + 1) * frameSamples / m_SampleRate);
+            static_cast<float>((static_cast<double>(m_HeaderFrames) + 1.0) * frameSamples / m_SampleRate);
     }
     else if (m_Frame.header.bitrate > 0)
     {
