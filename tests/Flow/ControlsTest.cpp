@@ -2,6 +2,7 @@
 // the frame-rate read-out and the help panel with each state's text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "GameSession.h"
@@ -20,6 +21,19 @@ U32 const HelpKey = Input::ButtonR;
 std::string InfoText(GameSession& game)
 {
     return game.Game().GetInterface()->m_InfoText->GetText();
+}
+
+// The highest shader layer among the drawables below `node`; -1 when none.
+int TopLayer(Velmora::Node* node)
+{
+    int top = -1;
+    if (Velmora::Drawable* drawable = node->Cast<Velmora::Drawable>())
+        if (drawable->GetShader())
+            top = drawable->GetShader()->GetLayer();
+    if (Velmora::Group* group = node->Cast<Velmora::Group>())
+        for (Velmora::Ptr<Velmora::Node> const& child : group->GetChildren())
+            top = std::max(top, TopLayer(child));
+    return top;
 }
 
 struct VolumeCase
@@ -100,6 +114,38 @@ TEST(Controls, ATransitionFrameCountsAsSixtyFramesPerSecond)
     ASSERT_EQ(game.Game().GetState(), MainApp::StateSelSong);
     EXPECT_EQ(game.Game().GetDeltaTime().GetRaw(), MainApp::TransitionFrameRaw);
     EXPECT_EQ(InfoText(game), "FPS: 2");
+}
+
+// The read-outs are drawn over the shown help panel, board and lines, in
+// every state that has a panel (the interface overlay draws its layers in
+// increasing order).
+TEST(Controls, TheReadOutsShowAboveTheHelpPanel)
+{
+    GameSession game;
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.ReachMenu());
+    Interface* ui = game.Game().GetInterface();
+    Help* help = game.Game().GetHelp();
+    game.Press(HelpKey);
+    ASSERT_EQ(help->m_Enabled, 1);
+    ASSERT_GT(TopLayer(help), 0);
+    // The read-outs hang in the same overlay as the panel.
+    ASSERT_EQ(help->GetParentTransform(), ui->m_UiTransform);
+    ASSERT_EQ(ui->m_InfoText->GetParentTransform()->GetParentTransform(), ui->m_UiTransform);
+
+    game.Frame(VolumeUp);
+    EXPECT_EQ(InfoText(game).substr(0, 8), "VOLUME: ");
+    EXPECT_GT(TopLayer(ui->m_InfoText), TopLayer(help));
+    game.Frame(0);
+    game.Press(FpsKey);
+    game.Frames(5);
+    EXPECT_EQ(InfoText(game).substr(0, 5), "FPS: ");
+    EXPECT_GT(TopLayer(ui->m_InfoText), TopLayer(help));
+    // Also over the panel's new text after a change of state.
+    game.Press(Select);
+    ASSERT_TRUE(game.RunUntil(MainApp::StateSelSong, 5));
+    EXPECT_EQ(help->m_Enabled, 1);
+    EXPECT_GT(TopLayer(ui->m_InfoText), TopLayer(help));
 }
 
 TEST(Controls, EachStateGivesTheHelpPanelItsTextAndTheHelpKeyShowsIt)
