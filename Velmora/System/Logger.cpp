@@ -39,17 +39,68 @@ void Logger::Exit()
     s_Instance = nullptr;
 }
 
+namespace
+{
+bool IsControl(char c)
+{
+    unsigned char const byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+// The text as Escape gives it, without a copy when there is nothing to escape.
+void WriteEscaped(FILE* stream, char const* text, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        if (IsControl(text[i]))
+        {
+            std::string const escaped = Logger::Escape(text, size);
+            std::fwrite(escaped.data(), 1, escaped.size(), stream);
+            return;
+        }
+    }
+    std::fwrite(text, 1, size, stream);
+}
+} // namespace
+
+std::string Logger::Escape(char const* text, std::size_t size)
+{
+    std::string out;
+    out.reserve(size);
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        char const c = text[i];
+        if (!IsControl(c))
+            out += c;
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '\t')
+            out += "\\t";
+        else
+        {
+            static char const digits[] = "0123456789abcdef";
+            unsigned char const byte = static_cast<unsigned char>(c);
+            out += "\\x";
+            out += digits[byte >> 4];
+            out += digits[byte & 15];
+        }
+    }
+    return out;
+}
+
 Logger& Logger::p(const char* text)
 {
     if (m_Stream && text)
-        std::fputs(text, m_Stream);
+        WriteEscaped(m_Stream, text, std::strlen(text));
     return *this;
 }
 
 Logger& Logger::p(std::string const& text)
 {
     if (m_Stream)
-        std::fwrite(text.data(), 1, text.size(), m_Stream);
+        WriteEscaped(m_Stream, text.data(), text.size());
     return *this;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The process-wide log. One line is one chain of calls:
 //   Logger::Instance()->p("[E] ").p("DrawTree::Draw: SceneRoot must NOT be 0.").pLF();
+// Only pLF (and pTime's own line end) end a line: control bytes in a text
+// (a path or a name read from a file) are written escaped, see Escape.
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
@@ -13,6 +16,12 @@ public:
     static void Init(const char* target);
     static Logger* Instance() { return s_Instance; }
     static void Exit();
+
+    // `text` with every control byte (below 0x20, and 0x7F) written out:
+    // "\n", "\r", "\t", else "\x" and two lower-case hex digits. Every other
+    // byte, a backslash and UTF-8 included, stays as it is.
+    static std::string Escape(char const* text, std::size_t size);
+    static std::string Escape(std::string const& text) { return Escape(text.data(), text.size()); }
 
     Logger& p(const char* text);
     Logger& p(std::string const& text);

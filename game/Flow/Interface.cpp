@@ -61,6 +61,8 @@ bool Interface::Build(Group* sceneRoot, Light* light)
     m_SmallFontShader = MakeFontShader(m_SmallFont, Shader::BlendAlphaTest);
     m_HelpTextShader = MakeFontShader(m_SmallFont, Shader::BlendAlphaTest);
     m_HelpTextShader->SetLayer(HelpTextLayer);
+    m_InfoTextShader = MakeFontShader(m_SmallFont, Shader::BlendAlphaTest);
+    m_InfoTextShader->SetLayer(InfoTextLayer);
 
     m_UiRoot = InterfaceGroup::Create();
     m_UiRoot->SetParent(sceneRoot);
@@ -79,7 +81,7 @@ bool Interface::Build(Group* sceneRoot, Light* light)
 
     m_InfoText = TextGeometry::Create();
     m_InfoText->SetParent(m_InfoTextTransform);
-    m_InfoText->SetShader(m_SmallFontShader);
+    m_InfoText->SetShader(m_InfoTextShader);
     m_InfoText->SetAlignX(TextGeometry::AlignCenter);
     return m_BigFont && m_SmallFont;
 }

@@ -2,8 +2,9 @@
 // The game's shared two-dimensional interface, made once at start-up: the two
 // fonts with their shaders, the interface root (320 x 240 units, origin at the
 // screen centre) with its groups for the screens, the race HUD and the help
-// panel, and the one-line info text near the bottom edge. The screens, the
-// race HUD and the help panel hang their nodes below these groups.
+// panel, and the one-line info text near the bottom edge, drawn over all of
+// them. The screens, the race HUD and the help panel hang their nodes below
+// these groups.
 #include <string>
 
 #include "Velmora/Memory/Memory.h"
@@ -23,6 +24,9 @@ public:
     // race's fade to black.
     static constexpr int HelpBoardLayer = 28;
     static constexpr int HelpTextLayer = 29;
+    // Layer of the info text (the volume and frame-rate read-outs): the top
+    // one, so they stay readable over the help panel and the race's fade.
+    static constexpr int InfoTextLayer = 31;
 
     static Interface* Create() { return Velmora::NewObject<Interface>(); }
 
@@ -43,6 +47,8 @@ public:
     // The small font once more, for the help panel's lines: they are drawn over
     // the panel's board, which covers the screens' own small-font texts.
     Velmora::Ptr<Velmora::Shader> m_HelpTextShader;
+    // The small font for the info text, on the top layer.
+    Velmora::Ptr<Velmora::Shader> m_InfoTextShader;
     Velmora::Ptr<Velmora::InterfaceGroup> m_UiRoot;
     Velmora::Ptr<Velmora::Transform> m_UiTransform;
     Velmora::Ptr<Velmora::Group> m_BackgroundGroup;

@@ -43,7 +43,7 @@ MainApp::StateHandlers const MainApp::s_States[9] = {
 
 MainApp::MainApp()
     : m_PrevState(StateNone), m_State(StateNone), m_NextState(StateNone), m_Quit(false), m_FpsIndex(0),
-      m_ShowFps(false), m_Score(0), m_HiscoreFrom(StateNone)
+      m_FpsCount(0), m_FpsSkip(0), m_FpsRate(-1), m_ShowFps(false), m_Score(0), m_HiscoreFrom(StateNone)
 {
     ClearFpsSamples();
 }
@@ -145,13 +145,12 @@ void MainApp::ProcessFrame()
         SetInfoText("");
     if (m_State != StateSplash && IsPressed(Input::ButtonR) && m_Help)
         m_Help->m_Enabled = m_Help->m_Enabled ? 0 : 1;
-    if (m_InfoText && m_ShowFps)
+    // Until the first frames of a new state are measured, the read-out keeps
+    // the previous state's rate.
+    if (m_InfoText && m_ShowFps && m_FpsRate >= 0)
     {
-        int sum = 0;
-        for (int sample : m_FpsSamples)
-            sum += sample;
         char text[32];
-        std::snprintf(text, sizeof(text), "FPS: %d", sum / FpsSampleCount);
+        std::snprintf(text, sizeof(text), "FPS: %d", m_FpsRate);
         SetInfoText(text);
     }
 }
@@ -199,19 +198,33 @@ void MainApp::ClearFpsSamples()
     for (int& sample : m_FpsSamples)
         sample = 0;
     m_FpsIndex = 0;
+    m_FpsCount = 0;
+    // The transition frame counts as 1/60 s whatever it took, and the next
+    // frame is measured from that stand-in: neither is a frame's real length.
+    m_FpsSkip = 2;
 }
 
 void MainApp::SampleFrameRate()
 {
-    int sample = 32767;
-    if (m_DeltaTime != Fixed::Zero)
+    if (m_FpsSkip > 0)
     {
-        // Truncated toward zero, also for the negative delta a short
-        // transition frame can leave behind.
-        sample = (Fixed(1) / m_DeltaTime).GetRaw() / 65536;
+        --m_FpsSkip;
+        return;
     }
-    m_FpsSamples[m_FpsIndex] = sample;
+    // A frame that did not move the clock forward has no rate.
+    I32 const delta = m_DeltaTime.GetRaw();
+    if (delta <= 0)
+        return;
+    // Whole frames per second, truncated: 65536 / delta in 16.16 seconds.
+    m_FpsSamples[m_FpsIndex] = static_cast<int>(65536 / delta);
     m_FpsIndex = (m_FpsIndex + 1) % FpsSampleCount;
+    if (m_FpsCount < FpsSampleCount)
+        ++m_FpsCount;
+    // The slots not taken since the ring was cleared hold 0.
+    int sum = 0;
+    for (int sample : m_FpsSamples)
+        sum += sample;
+    m_FpsRate = sum / m_FpsCount;
 }
 
 void MainApp::ProcessVolumeButtons(bool& volumePressed)

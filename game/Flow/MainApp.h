@@ -110,7 +110,9 @@ private:
     void StepStateMachine();
     // The transition frame counts as exactly 1/60 s, whatever the handlers cost.
     void ResetClockForTransition();
+    // Empties the ring on a change of state.
     void ClearFpsSamples();
+    // Adds this frame's rate to the ring and averages the samples taken.
     void SampleFrameRate();
     void ProcessVolumeButtons(bool& volumePressed);
     void SetInfoText(std::string const& text);
@@ -163,8 +165,14 @@ private:
     bool m_Quit;
     Velmora::Fixed m_StateTime;
     Velmora::Fixed m_KeyRepeatTime;
+    // The frame-rate ring: the samples taken since the last change of state,
+    // the slot of the next one and how many there are; the frames still to be
+    // left out after the change; the last average (-1: none yet).
     int m_FpsSamples[FpsSampleCount];
     int m_FpsIndex;
+    int m_FpsCount;
+    int m_FpsSkip;
+    int m_FpsRate;
     bool m_ShowFps;
     std::string m_CommandLineSong;
     std::string m_SongPath;

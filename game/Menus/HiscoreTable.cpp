@@ -192,7 +192,7 @@ void HiscoreTable::Refresh()
         char text[16];
         std::snprintf(text, sizeof(text), "%02d.", static_cast<int>(k + 1));
         m_RankLines[k]->SetText(text);
-        m_NameLines[k]->SetText(m_Entries[k].m_Name);
+        m_NameLines[k]->SetText(GetShownName(m_Entries[k].m_Name));
         std::snprintf(text, sizeof(text), "%05d", static_cast<int>(m_Entries[k].m_Score));
         m_ScoreLines[k]->SetText(text);
     }
@@ -212,7 +212,7 @@ void HiscoreTable::Update(Fixed deltaTime)
     m_NameLines[row]->SetColorMul(color);
 
     // The cursor shows for the first 0.2 s of every second.
-    std::string name = m_Entries[row].m_Name;
+    std::string name = GetShownName(m_Entries[row].m_Name);
     if ((Fixed(5) * m_BlinkTime).ToInt() % 5 == 0 && static_cast<std::size_t>(m_EditPos) < name.size())
         name[static_cast<std::size_t>(m_EditPos)] = '_';
     m_NameLines[row]->SetText(name);

@@ -77,6 +77,9 @@ public:
 
     // Index of `c` in the alphabet, searched from the end; 0 ('A') when absent.
     static int FindCharacter(char c);
+    // A stored name as its row shows it: at most the NameLength characters the
+    // game writes (another program's table may hold longer ones).
+    static std::string GetShownName(std::string const& name) { return name.substr(0, NameLength); }
 
 private:
     // The name being typed, never shorter than the cursor's range.

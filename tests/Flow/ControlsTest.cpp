@@ -2,9 +2,11 @@
 // the frame-rate read-out and the help panel with each state's text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "GameSession.h"
+#include "host/engine/HostClock.h"
 
 namespace FlowTest
 {
@@ -20,6 +22,19 @@ U32 const HelpKey = Input::ButtonR;
 std::string InfoText(GameSession& game)
 {
     return game.Game().GetInterface()->m_InfoText->GetText();
+}
+
+// The highest shader layer among the drawables below `node`; -1 when none.
+int TopLayer(Velmora::Node* node)
+{
+    int top = -1;
+    if (Velmora::Drawable* drawable = node->Cast<Velmora::Drawable>())
+        if (drawable->GetShader())
+            top = drawable->GetShader()->GetLayer();
+    if (Velmora::Group* group = node->Cast<Velmora::Group>())
+        for (Velmora::Ptr<Velmora::Node> const& child : group->GetChildren())
+            top = std::max(top, TopLayer(child));
+    return top;
 }
 
 struct VolumeCase
@@ -86,20 +101,87 @@ TEST(Controls, TheFrameRateReadOutAveragesThirtyFrames)
     EXPECT_EQ(InfoText(game), "");
 }
 
-TEST(Controls, ATransitionFrameCountsAsSixtyFramesPerSecond)
+// Right after a change of state the read-out still gives the rate the frames
+// run at: the transition frame (counted as 1/60 s whatever it took) and the
+// next one (measured against that) are left out, and only the frames measured
+// since the change are averaged. Slow frames are made by letting the virtual
+// clock run one more 1/60 s before each frame.
+TEST(Controls, TheFrameRateReadOutShowsTheTrueRateRightAfterAChangeOfState)
+{
+    struct Case
+    {
+        int m_Sixtieths; // length of every frame in 1/60 s
+        int m_Rate;      // the frames per second they make
+    } const cases[] = {{1, 60}, {2, 30}, {3, 20}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.m_Rate);
+        GameSession game;
+        ASSERT_TRUE(game.Start());
+        ASSERT_TRUE(game.ReachMenu());
+        auto step = [&game, &c](U32 buttons)
+        {
+            for (int i = 1; i < c.m_Sixtieths; ++i)
+                Velmora::HostClock::AdvanceFrame();
+            game.Frame(buttons);
+        };
+        // Each sample and the average are truncated: one below the rate at most.
+        auto expectRate = [&game, &c](int frame)
+        {
+            std::string const text = InfoText(game);
+            EXPECT_TRUE(text == "FPS: " + std::to_string(c.m_Rate) ||
+                        text == "FPS: " + std::to_string(c.m_Rate - 1))
+                << "frame " << frame << ": " << text;
+        };
+        step(FpsKey);
+        for (int i = 0; i < 40; ++i)
+            step(0);
+        expectRate(-1);
+        step(Select);
+        ASSERT_EQ(game.Game().GetNextState(), MainApp::StateSelSong);
+        for (int i = 0; i < 40; ++i)
+        {
+            step(0);
+            if (i == 0)
+            {
+                ASSERT_EQ(game.Game().GetState(), MainApp::StateSelSong);
+                EXPECT_EQ(game.Game().GetDeltaTime().GetRaw(), MainApp::TransitionFrameRaw);
+            }
+            expectRate(i);
+        }
+    }
+}
+
+// The read-outs are drawn over the shown help panel, board and lines, in
+// every state that has a panel (the interface overlay draws its layers in
+// increasing order).
+TEST(Controls, TheReadOutsShowAboveTheHelpPanel)
 {
     GameSession game;
     ASSERT_TRUE(game.Start());
     ASSERT_TRUE(game.ReachMenu());
-    game.Frame(FpsKey);
-    game.Frame(Select | FpsKey);
-    // The transition to the song selection: the ring is cleared and its first
-    // sample is that frame's 1092/65536 s, 60 frames per second; the other 29
-    // samples are still empty.
-    game.Frame(FpsKey);
-    ASSERT_EQ(game.Game().GetState(), MainApp::StateSelSong);
-    EXPECT_EQ(game.Game().GetDeltaTime().GetRaw(), MainApp::TransitionFrameRaw);
-    EXPECT_EQ(InfoText(game), "FPS: 2");
+    Interface* ui = game.Game().GetInterface();
+    Help* help = game.Game().GetHelp();
+    game.Press(HelpKey);
+    ASSERT_EQ(help->m_Enabled, 1);
+    ASSERT_GT(TopLayer(help), 0);
+    // The read-outs hang in the same overlay as the panel.
+    ASSERT_EQ(help->GetParentTransform(), ui->m_UiTransform);
+    ASSERT_EQ(ui->m_InfoText->GetParentTransform()->GetParentTransform(), ui->m_UiTransform);
+
+    game.Frame(VolumeUp);
+    EXPECT_EQ(InfoText(game).substr(0, 8), "VOLUME: ");
+    EXPECT_GT(TopLayer(ui->m_InfoText), TopLayer(help));
+    game.Frame(0);
+    game.Press(FpsKey);
+    game.Frames(5);
+    EXPECT_EQ(InfoText(game).substr(0, 5), "FPS: ");
+    EXPECT_GT(TopLayer(ui->m_InfoText), TopLayer(help));
+    // Also over the panel's new text after a change of state.
+    game.Press(Select);
+    ASSERT_TRUE(game.RunUntil(MainApp::StateSelSong, 5));
+    EXPECT_EQ(help->m_Enabled, 1);
+    EXPECT_GT(TopLayer(ui->m_InfoText), TopLayer(help));
 }
 
 TEST(Controls, EachStateGivesTheHelpPanelItsTextAndTheHelpKeyShowsIt)

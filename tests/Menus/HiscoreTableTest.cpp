@@ -413,6 +413,58 @@ TEST_F(HiscoreTableTest, RowsShowRankNameAndScore)
     EXPECT_EQ(again[0].m_Text, "00000");
 }
 
+// Another program's table may hold names of up to 64 bytes: the rows show the
+// first 20 characters, as many as the game writes, so that no name runs over
+// the score column; the table keeps and saves the names whole.
+TEST_F(HiscoreTableTest, LongerForeignNamesShowTheirFirstTwentyCharacters)
+{
+    std::string const longest = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz<>";
+    ASSERT_EQ(longest.size(), 64u);
+    struct Case
+    {
+        std::string m_Stored;
+        std::string m_Shown;
+    };
+    std::vector<Case> const cases = {
+        {longest, longest.substr(0, 20)},
+        {longest.substr(0, 21), longest.substr(0, 20)},
+        {longest.substr(0, 20), longest.substr(0, 20)},
+        {longest.substr(0, 19), longest.substr(0, 19)},
+        {"Q", "Q"},
+    };
+    Bytes bytes;
+    bytes.I32(1);
+    int score = 900;
+    for (Case const& c : cases)
+        bytes.I32(score--).String(c.m_Stored);
+    std::string const path = m_Dir / "song.ogg.scr";
+    ASSERT_TRUE(WriteBytes(path, bytes.Bytes()));
+    ASSERT_TRUE(m_Table->Load(path));
+    m_Table->Refresh();
+    for (std::size_t k = 0; k < cases.size(); ++k)
+    {
+        EXPECT_EQ(ShownName(static_cast<int>(k)), cases[k].m_Shown) << "row " << k;
+        EXPECT_EQ(m_Table->GetEntries()[k].m_Name, cases[k].m_Stored) << "row " << k;
+    }
+
+    // Also while a name is typed: the rows below the new one still show 20.
+    ASSERT_TRUE(m_Table->AddScore(1000));
+    m_Table->Refresh();
+    m_Table->Update(Fixed(0.5f));
+    for (std::size_t k = 0; k < cases.size(); ++k)
+        EXPECT_EQ(ShownName(static_cast<int>(k) + 1), cases[k].m_Shown) << "row " << k + 1;
+    EXPECT_EQ(ShownName(0), Spaces);
+
+    // The file keeps its names as they were stored.
+    ASSERT_TRUE(m_Table->Save());
+    Bytes saved;
+    saved.I32(1).I32(1000).String(Spaces);
+    score = 900;
+    for (Case const& c : cases)
+        saved.I32(score--).String(c.m_Stored);
+    EXPECT_EQ(ReadBytes(path), saved.Bytes());
+}
+
 TEST_F(HiscoreTableTest, EditedRowPulsesAndTheCursorBlinksOnceASecond)
 {
     // Not editing: no animation and no rows.

@@ -125,6 +125,42 @@ TEST_F(LoggerTest, NumberFormats)
     }
 }
 
+// Control bytes in a message (a path, a name read from a file) never split
+// the log's lines or reach a terminal raw: each is written as an escape.
+TEST_F(LoggerTest, ControlBytesInTheTextAreEscaped)
+{
+    struct Case
+    {
+        const char* m_Name;
+        std::string m_Text;
+        const char* m_Expected;
+    };
+    const Case cases[] = {
+        {"plain", "./Music/a b.ogg", "./Music/a b.ogg"},
+        {"line feed", "./Music/one\ntwo.ogg", "./Music/one\\ntwo.ogg"},
+        {"return and tab", "a\rb\tc", "a\\rb\\tc"},
+        {"escape sequence", "\x1b[2Jname", "\\x1b[2Jname"},
+        {"bell, delete and unit separator", "\x07\x7f\x1f", "\\x07\\x7f\\x1f"},
+        {"zero byte", std::string("a\0b", 3), "a\\x00b"},
+        {"line feed at the end", "end\n", "end\\n"},
+        {"a backslash stays", "C:\\x", "C:\\x"},
+        {"UTF-8 stays", u8"S\u00e9ance", u8"S\u00e9ance"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        std::string const line = std::string("[W] \"") + c.m_Expected + "\" failed.\n";
+        EXPECT_EQ(Logged([&c](Logger& l) { l.p("[W] \"").p(c.m_Text).p("\" failed.").pLF(); }), line);
+        // The C string form ends at a zero byte.
+        if (c.m_Text.find('\0') == std::string::npos)
+        {
+            EXPECT_EQ(Logged([&c](Logger& l) { l.p("[W] \"").p(c.m_Text.c_str()).p("\" failed.").pLF(); }),
+                      line);
+        }
+        EXPECT_EQ(Logger::Escape(c.m_Text), c.m_Expected);
+    }
+}
+
 TEST_F(LoggerTest, TimeInAsctimeForm)
 {
     std::string text = Logged([](Logger& log) { log.pTime(); });

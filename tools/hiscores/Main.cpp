@@ -1,5 +1,8 @@
 // sonavex-hiscores: prints a song's top-10 table (song path + ".scr") as the
-// game shows it after a race, read with the game's own table code.
+// game shows it after a race, read with the game's own table code: a name cut
+// to the 20 characters the game shows. Control bytes in a path or a name are
+// printed escaped as the log writes them ("\n", "\x1b"), never raw to the
+// terminal.
 //
 //   sonavex-hiscores SONG.ogg|SONG.mp3|SONG.flac...
 //
@@ -36,10 +39,11 @@ int main(int argc, char** argv)
             status = 1;
             continue;
         }
-        std::printf("%s\n", song.c_str());
+        std::printf("%s\n", Logger::Escape(song).c_str());
         int rank = 1;
         for (HiscoreTable::Entry const& entry : table->GetEntries())
-            std::printf("  %02d. %-20s %05d\n", rank++, entry.m_Name.c_str(),
+            std::printf("  %02d. %-20s %05d\n", rank++,
+                        Logger::Escape(HiscoreTable::GetShownName(entry.m_Name)).c_str(),
                         static_cast<int>(entry.m_Score));
     }
     Logger::Exit();
