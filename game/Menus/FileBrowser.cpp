@@ -128,6 +128,8 @@ void FileBrowser::RebuildFileList()
             m_Entries.push_back(Entry{m_Path, name, false});
     }
     ::closedir(dir);
+    // In list order already, so that an entry can be found by its place.
+    std::sort(m_Entries.begin(), m_Entries.end(), IsListedBefore);
 }
 
 void FileBrowser::Reload()

@@ -316,11 +316,13 @@ TEST_F(FileBrowserTest, FolderThatCannotBeOpenedLeavesTheWayBack)
 
 TEST_F(FileBrowserTest, ReloadReadsTheFolderAgainAndKeepsTheSelectedEntry)
 {
-    Touch("a.ogg");
-    Touch("b.ogg");
+    for (char const* name : {"a.ogg", "b.ogg", "m.ogg", "c.ogg", "z.ogg", "k.ogg"})
+        Touch(name);
     Folder("b.ogg.d");
     m_Browser->SetPath(m_Dir.Path());
-    m_Browser->SelectPrevious();
+    m_Browser->SelectNext();
+    m_Browser->SelectNext();
+    m_Browser->SelectNext();
     ASSERT_EQ(m_Browser->GetSelected()->m_Name, "b.ogg");
     struct Case
     {
@@ -329,7 +331,14 @@ TEST_F(FileBrowserTest, ReloadReadsTheFolderAgainAndKeepsTheSelectedEntry)
         std::string m_Selected;
     } const cases[] = {
         {"nothing changed", [] {}, "b.ogg"},
-        {"an entry before it", [this] { Touch("0.ogg"); }, "b.ogg"},
+        {"entries before it",
+         [this]
+         {
+             Touch("0.ogg");
+             Touch("1.ogg");
+             Touch("2.ogg");
+         },
+         "b.ogg"},
         {"an entry before it gone", [this] { fs::remove(m_Dir / "a.ogg"); }, "b.ogg"},
         {"the entry itself gone", [this] { fs::remove(m_Dir / "b.ogg"); }, ".."},
     };
