@@ -12,6 +12,7 @@
 #include "Storage/DurableFile.h"
 #include "Velmora/Memory/Ptr.h"
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/RegularFile.h"
 
 using namespace Velmora;
 
@@ -36,7 +37,7 @@ void PutFloat(unsigned char* out, float value)
 bool GenerateTrk::TrackExists(std::string const& songPath)
 {
     std::string const trackPath = songPath + ".trk";
-    FILE* file = std::fopen(trackPath.c_str(), "rb");
+    FILE* file = RegularFile::OpenStream(trackPath);
     if (!file)
         return false;
     Logger::Instance()->p("[D] ").p(trackPath).p(" exists.").pLF();

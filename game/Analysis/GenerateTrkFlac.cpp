@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/RegularFile.h"
 
 using namespace Velmora;
 
@@ -63,7 +64,7 @@ int GenerateTrkFlac::Open(std::string const& songPath)
     m_SongPath = songPath;
     Logger::Instance()->p("[I] ").p("GenerateTrk for ").p(songPath).pLF();
 
-    FILE* file = std::fopen(songPath.c_str(), "rb");
+    FILE* file = RegularFile::OpenStream(songPath);
     if (!file)
     {
         Logger::Instance()->p("[E] ").p("Cannot open ").p(songPath).p(".").pLF();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/RegularFile.h"
 
 using namespace Velmora;
 
@@ -47,7 +48,7 @@ int GenerateTrkOgg::Open(std::string const& songPath)
     m_SongPath = songPath;
     Logger::Instance()->p("[I] ").p("GenerateTrk for ").p(songPath).pLF();
 
-    m_SongFile = std::fopen(songPath.c_str(), "rb");
+    m_SongFile = RegularFile::OpenStream(songPath);
     if (!m_SongFile)
     {
         Logger::Instance()->p("[E] ").p("Cannot open ").p(songPath).p(".").pLF();

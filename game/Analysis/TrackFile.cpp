@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/RegularFile.h"
 
 using namespace Velmora;
 
@@ -45,7 +46,7 @@ bool TrackFile::Read(std::string const& trackPath, Array<Vector3T<Fixed>>& posit
     times.clear();
     Logger& log = *Logger::Instance();
 
-    FILE* file = std::fopen(trackPath.c_str(), "rb");
+    FILE* file = RegularFile::OpenStream(trackPath);
     if (!file)
     {
         log.p("[E] ").p("AudioTrack failed to open ").p(trackPath).pLF();
