@@ -1,5 +1,7 @@
 #include "Analysis/GenerateTrk.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,11 +39,17 @@ void PutFloat(unsigned char* out, float value)
 bool GenerateTrk::TrackExists(std::string const& songPath)
 {
     std::string const trackPath = songPath + ".trk";
-    FILE* file = RegularFile::OpenStream(trackPath);
-    if (!file)
+    struct stat status;
+    if (::lstat(trackPath.c_str(), &status) != 0)
         return false;
+    // A file the race would refuse does not count: the song is analysed again
+    // and the new file replaces it.
+    if (!TrackFile::IsAccepted(trackPath))
+    {
+        Logger::Instance()->p("[W] ").p(trackPath).p(" cannot be raced: the song is analysed again.").pLF();
+        return false;
+    }
     Logger::Instance()->p("[D] ").p(trackPath).p(" exists.").pLF();
-    std::fclose(file);
     return true;
 }
 

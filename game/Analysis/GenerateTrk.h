@@ -24,8 +24,10 @@ public:
     static constexpr int MaxPointCount = TrackFile::MaxRecordCount;
     static constexpr float PointInterval = 0.125f;
 
-    // True when the song's track file can be opened for reading: the song has
-    // been analysed and needs no analysis.
+    // True when the song's track file is there and the race's reader takes it:
+    // the song has been analysed and needs no analysis. A file the reader
+    // refuses (damaged, cut short, no regular file) is logged and counts as
+    // none, so that the song is analysed again and the file replaced.
     static bool TrackExists(std::string const& songPath);
     // The song file endings the analysis takes (any case): ".ogg", ".mp3", ".flac".
     static constexpr int SongEndingCount = 3;

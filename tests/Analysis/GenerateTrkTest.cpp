@@ -38,6 +38,10 @@ bool HasTemporaryFiles(TempDir const& folder)
     return false;
 }
 
+// A track file the race takes: version 1, one record at the origin.
+std::vector<unsigned char> const OneRecordTrack = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
+                                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
 // Stereo 44.1 kHz: a block is 512 frames and a control point follows every 11 blocks.
 constexpr long StereoFramesPerPoint = 11 * 512;
 } // namespace
@@ -343,7 +347,7 @@ TEST(GenerateTrk, ExistingTrackFileMeansTheSongIsNeverDecoded)
     EXPECT_FALSE(GenerateTrk::TrackExists(song));
     EXPECT_EQ(log.Text().find("exists."), std::string::npos);
 
-    WriteBytes(song + ".trk", {1, 2, 3});
+    WriteBytes(song + ".trk", OneRecordTrack);
     EXPECT_TRUE(GenerateTrk::TrackExists(song));
     EXPECT_TRUE(log.HasLine("[D] " + song + ".trk exists."));
 
@@ -351,7 +355,46 @@ TEST(GenerateTrk, ExistingTrackFileMeansTheSongIsNeverDecoded)
     ASSERT_TRUE(trk);
     EXPECT_FALSE(log.Contains("[I] GenerateTrk for " + song));
     EXPECT_EQ(trk->Process(), 0);
-    EXPECT_EQ(ReadBytes(song + ".trk"), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(ReadBytes(song + ".trk"), OneRecordTrack);
+}
+
+TEST(GenerateTrk, ATrackFileTheRaceRefusesIsAnalysedAgainAndReplaced)
+{
+    struct Case
+    {
+        char const* m_What;
+        std::vector<unsigned char> m_Bytes;
+    } const cases[] = {
+        {"empty", {}},
+        {"cut in its count", {1, 0, 0, 0, 5, 0}},
+        {"cut in a record", {1, 0, 0, 0, 0x40, 0, 0, 0, 1, 2, 3}},
+        {"of a later version", {2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"without records", {1, 0, 0, 0, 0, 0, 0, 0}},
+        {"with more records than a race takes", {1, 0, 0, 0, 0, 0x80, 0, 0}},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.m_What);
+        TempDir folder;
+        std::string const song = WriteSong(folder, "song.ogg", MakeSpec(Content::Piece, 22050, 1, 3 * 22050));
+        WriteBytes(song + ".trk", c.m_Bytes);
+        LogCapture log;
+        EXPECT_FALSE(GenerateTrk::TrackExists(song));
+        EXPECT_EQ(log.CountLines("[W] " + song + ".trk cannot be raced: the song is analysed again."), 1)
+            << log.Text();
+        // The check reads without the race's lines.
+        EXPECT_FALSE(log.Contains("AudioTrack")) << log.Text();
+
+        Ptr<GenerateTrk> trk = Analyse(song);
+        ASSERT_TRUE(trk);
+        EXPECT_TRUE(log.HasLine("[I] GenerateTrk for " + song));
+        EXPECT_EQ(ReadBytes(song + ".trk"), c.m_Bytes) << "replaced before the analysis ended";
+        ASSERT_EQ(trk->Close(), 1);
+        EXPECT_TRUE(TrackFile::IsAccepted(song + ".trk"));
+        EXPECT_EQ(ReadBytes(song + ".trk").size(), 8 + 16 * trk->GetPoints().size());
+        EXPECT_EQ(folder.List(), (std::vector<std::string>{"song.ogg", "song.ogg.trk"}));
+        EXPECT_TRUE(GenerateTrk::TrackExists(song));
+    }
 }
 
 TEST(GenerateTrk, ReanalysingReplacesTheTrackFileWhole)

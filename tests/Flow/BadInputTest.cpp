@@ -92,24 +92,26 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
          "",
          {"SelSong", "Convert", "Menu"},
          {"text.ogg"}},
+        // A track file the race would refuse is analysed again and replaced:
+        // the song is raced and its table saved.
         {"a broken track file",
          [](GameSession& g)
          {
              WriteSong(g.Music("song.ogg"), 2.0);
              TestSupport::WriteBytes(g.Music("song.ogg.trk"), {1, 0, 0, 0, 0x40, 0, 0, 0, 1, 2, 3});
          },
-         "[E] AudioTrack::Init: InitHighway failed.",
-         {"SelSong", "Convert", "PlayPrepare", "Play", "Menu"},
-         {"song.ogg", "song.ogg.trk"}},
+         "[W] @song.ogg.trk cannot be raced: the song is analysed again.",
+         {"SelSong", "Convert", "PlayPrepare", "Play", "Hiscore", "Menu"},
+         {"song.ogg", "song.ogg.scr", "song.ogg.trk"}},
         {"an empty track file",
          [](GameSession& g)
          {
              WriteSong(g.Music("song.ogg"), 2.0);
              TestSupport::WriteText(g.Music("song.ogg.trk"), "");
          },
-         "[E] AudioTrack::Init: InitHighway failed.",
-         {"SelSong", "Convert", "PlayPrepare", "Play", "Menu"},
-         {"song.ogg", "song.ogg.trk"}},
+         "[W] @song.ogg.trk cannot be raced: the song is analysed again.",
+         {"SelSong", "Convert", "PlayPrepare", "Play", "Hiscore", "Menu"},
+         {"song.ogg", "song.ogg.scr", "song.ogg.trk"}},
         {"a song that cannot be played beside a good track file",
          [](GameSession& g)
          {
@@ -176,6 +178,11 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
                 music.push_back(entry.path().filename().string());
         std::sort(music.begin(), music.end());
         EXPECT_EQ(music, c.m_MusicAfter);
+        // Every track file left is one the race takes.
+        if (fs::exists(game.Music("song.ogg.trk")))
+        {
+            EXPECT_TRUE(TrackFile::IsAccepted(game.Music("song.ogg.trk")));
+        }
         // Still a working game: the title leads to the browser again.
         game.Press(Select);
         EXPECT_TRUE(game.RunUntil(MainApp::StateSelSong, 5));
