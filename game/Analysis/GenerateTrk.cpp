@@ -79,6 +79,43 @@ bool GenerateTrk::IsSongPath(std::string const& songPath)
     return FindSongEnding(songPath) >= 0;
 }
 
+long GenerateTrk::CountPoints(I64 frames, I32 sampleRate, I32 channels)
+{
+    if (frames <= 0 || sampleRate <= 0 || channels <= 0)
+        return 0;
+    // The same single-precision sums as SpectrumAnalyzer and AccumulateBlock,
+    // so that the count is the analysis's to the point.
+    float const blockDuration = 1024.0f / (static_cast<float>(sampleRate) * static_cast<float>(channels));
+    I64 const blocks = frames * channels / SpectrumAnalyzer::FftSize;
+    float time = 0.0f;
+    float lastPointTime = 0.0f;
+    long points = 0;
+    for (I64 block = 0; block < blocks && points <= MaxPointCount; ++block)
+    {
+        time += blockDuration;
+        if (time - lastPointTime < PointInterval)
+            continue;
+        ++points;
+        lastPointTime = time;
+    }
+    return points;
+}
+
+bool GenerateTrk::IsTooLong(I64 frames, I32 sampleRate, I32 channels) const
+{
+    if (CountPoints(frames, sampleRate, channels) <= MaxPointCount)
+        return false;
+    Logger::Instance()
+        ->p("[E] ")
+        .p("GenerateTrk::Open: ")
+        .p(m_SongPath)
+        .p(" is too long to race: it would give more than ")
+        .p(MaxPointCount)
+        .p(" controlpoints.")
+        .pLF();
+    return true;
+}
+
 GenerateTrk* GenerateTrk::Create(std::string const& songPath, bool reanalyse)
 {
     GenerateTrk* trk = nullptr;

@@ -34,6 +34,11 @@ public:
     static char const* GetSongEnding(int index);
     // True when the path ends in one of those endings, in any case.
     static bool IsSongPath(std::string const& songPath);
+    // The control points the analysis of a song of `frames` frames (samples
+    // per channel) would emit, counted as the analysis counts them (whole
+    // blocks only, the song time summed block by block); the count stops at
+    // MaxPointCount + 1.
+    static long CountPoints(Velmora::I64 frames, Velmora::I32 sampleRate, Velmora::I32 channels);
 
     // An analyser for the song, opened and ready to Process(), or none when the
     // song is not an ".ogg", ".mp3" or ".flac" file (any case) or cannot be
@@ -79,6 +84,11 @@ protected:
     // full, analyses it (AccumulateBlock) and sets 'analysed'. Returns how many
     // were taken; what is left belongs to the next block.
     std::size_t FeedBlock(Velmora::I16 const* samples, std::size_t count, bool& analysed);
+    // For Open, once the song's headers have given its length in frames: true
+    // (with a log line) when the song would give more control points than a
+    // race takes, so that it is refused before a block is analysed; a song
+    // whose length no header gives is refused by Close, after the analysis.
+    bool IsTooLong(Velmora::I64 frames, Velmora::I32 sampleRate, Velmora::I32 channels) const;
 
     Velmora::I16 m_Block[SpectrumAnalyzer::FftSize];
     float m_LastPointTime;

@@ -134,6 +134,14 @@ int GenerateTrkFlac::Open(std::string const& songPath)
         return -3;
     }
 
+    // The stream information's sample count (0 when it does not say).
+    if (m_TotalSamples > 0 && IsTooLong(static_cast<I64>(m_TotalSamples), static_cast<I32>(m_SampleRate),
+                                        static_cast<I32>(m_Channels)))
+    {
+        CloseSong();
+        return -4;
+    }
+
     m_Pcm.resize(static_cast<std::size_t>(MaxBlockSize) * m_Channels);
     m_Spectrum.Init(static_cast<I32>(m_SampleRate), static_cast<I32>(m_Channels));
     m_LastPointTime = 0.0f;

@@ -75,6 +75,11 @@ int GenerateTrkOgg::Open(std::string const& songPath)
         return -3;
     }
 
+    // The length the stream's last page gives (the file is seekable).
+    ogg_int64_t const frames = ov_pcm_total(&m_Decoder, -1);
+    if (frames > 0 && IsTooLong(frames, static_cast<I32>(info->rate), info->channels))
+        return -4;
+
     m_Spectrum.Init(static_cast<I32>(info->rate), info->channels);
     m_LastPointTime = 0.0f;
     m_LevelSum = Vector3T<float>(0.0f, 0.0f, 0.0f);
