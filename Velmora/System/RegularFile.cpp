@@ -20,7 +20,8 @@ int Open(std::string const& path)
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
     {
         ::close(fd);
-        Logger::Instance()->p("[E] ").p("\"").p(path).p("\" is not a regular file.").pLF();
+        if (Logger* log = Logger::Instance())
+            log->p("[E] ").p("\"").p(path).p("\" is not a regular file.").pLF();
         return -1;
     }
     // Reading a regular file never waits anyway; the flag goes so that the

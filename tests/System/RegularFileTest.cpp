@@ -13,9 +13,10 @@
 
 #include "Velmora/Import/ByteReader.h"
 #include "Velmora/Memory/Ptr.h"
+#include "Velmora/System/Logger.h"
 #include "Velmora/System/MemFile.h"
 #include "tests/Support/FifoWatchdog.h"
-#include "tests/Support/TestSupport.h"
+#include "tests/Support/TestBasics.h"
 
 using namespace Velmora;
 using namespace TestSupport;
@@ -27,6 +28,18 @@ struct Reader
     char const* m_Name;
     std::function<bool(std::string const&)> m_Read; // true when the path was taken
 };
+
+// Runs `read` on `path` with the engine log going into a file of its own (the
+// program has no log otherwise); gives what was logged.
+std::string Logged(std::function<bool(std::string const&)> const& read, std::string const& path, bool& taken)
+{
+    TempDir dir("velmora-log");
+    std::string const file = dir / "log.txt";
+    Logger::Init(file.c_str());
+    taken = read(path);
+    Logger::Exit();
+    return ReadText(file);
+}
 
 Reader const Readers[] = {
     {"RegularFile::Open",
@@ -79,10 +92,15 @@ TEST(RegularFile, OnlyRegularFilesAreTakenAndNothingWaits)
         {
             SCOPED_TRACE(std::string(reader.m_Name) + " " + c.m_Path);
             FifoWatchdog watchdog({dir / "fifo.ogg"});
-            LogCapture log;
-            EXPECT_EQ(reader.m_Read(c.m_Path), c.m_Taken);
+            bool taken = false;
+            std::string const log = Logged(reader.m_Read, c.m_Path, taken);
+            EXPECT_EQ(taken, c.m_Taken);
             EXPECT_FALSE(watchdog.Stop()) << "waited on the FIFO";
-            EXPECT_EQ(log.HasLine("[E] \"" + c.m_Path + "\" is not a regular file."), c.m_Refused) << log.Text();
+            EXPECT_EQ(log.find("\n[E] \"" + c.m_Path + "\" is not a regular file.\n") != std::string::npos,
+                      c.m_Refused)
+                << log;
+            // Without a log nothing is written, and nothing fails.
+            EXPECT_EQ(reader.m_Read(c.m_Path), c.m_Taken);
         }
     }
 }
