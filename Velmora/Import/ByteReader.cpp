@@ -1,6 +1,7 @@
 #include "Velmora/Import/ByteReader.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -29,12 +30,16 @@ bool ByteReader::Open(std::string const& path)
     if (!data)
     {
         // Nothing can be mapped from an empty file, yet it is there: the
-        // readers then report a damaged header, not a missing file.
-        int const fd = ::open(path.c_str(), O_RDONLY);
+        // readers then report a damaged header, not a missing file (a folder
+        // too). Opened without waiting: a FIFO (refused by the mapping with
+        // its log line) would wait for a writer for ever.
+        int const fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return false;
+        struct stat status;
+        bool const pipe = ::fstat(fd, &status) != 0 || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode);
         ::close(fd);
-        return true;
+        return !pipe;
     }
     *this = ByteReader(data, file->Size());
     m_File = file;

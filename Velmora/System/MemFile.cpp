@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Velmora/Memory/Memory.h"
+#include "Velmora/System/RegularFile.h"
 
 namespace Velmora
 {
@@ -34,7 +35,7 @@ void* MemFileWiz::Map(std::string path)
 {
     // A second Map replaces the first view instead of leaking it.
     Release();
-    m_FD = open(path.c_str(), O_RDONLY);
+    m_FD = RegularFile::Open(path);
     if (m_FD < 0)
     {
         m_FD = -1;

@@ -1,5 +1,7 @@
 #include "Analysis/GenerateTrk.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -12,6 +14,7 @@
 #include "Storage/DurableFile.h"
 #include "Velmora/Memory/Ptr.h"
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/RegularFile.h"
 
 using namespace Velmora;
 
@@ -36,11 +39,17 @@ void PutFloat(unsigned char* out, float value)
 bool GenerateTrk::TrackExists(std::string const& songPath)
 {
     std::string const trackPath = songPath + ".trk";
-    FILE* file = std::fopen(trackPath.c_str(), "rb");
-    if (!file)
+    struct stat status;
+    if (::lstat(trackPath.c_str(), &status) != 0)
         return false;
+    // A file the race would refuse does not count: the song is analysed again
+    // and the new file replaces it.
+    if (!TrackFile::IsAccepted(trackPath))
+    {
+        Logger::Instance()->p("[W] ").p(trackPath).p(" cannot be raced: the song is analysed again.").pLF();
+        return false;
+    }
     Logger::Instance()->p("[D] ").p(trackPath).p(" exists.").pLF();
-    std::fclose(file);
     return true;
 }
 
@@ -68,6 +77,43 @@ int FindSongEnding(std::string const& songPath)
 bool GenerateTrk::IsSongPath(std::string const& songPath)
 {
     return FindSongEnding(songPath) >= 0;
+}
+
+long GenerateTrk::CountPoints(I64 frames, I32 sampleRate, I32 channels)
+{
+    if (frames <= 0 || sampleRate <= 0 || channels <= 0)
+        return 0;
+    // The same single-precision sums as SpectrumAnalyzer and AccumulateBlock,
+    // so that the count is the analysis's to the point.
+    float const blockDuration = 1024.0f / (static_cast<float>(sampleRate) * static_cast<float>(channels));
+    I64 const blocks = frames * channels / SpectrumAnalyzer::FftSize;
+    float time = 0.0f;
+    float lastPointTime = 0.0f;
+    long points = 0;
+    for (I64 block = 0; block < blocks && points <= MaxPointCount; ++block)
+    {
+        time += blockDuration;
+        if (time - lastPointTime < PointInterval)
+            continue;
+        ++points;
+        lastPointTime = time;
+    }
+    return points;
+}
+
+bool GenerateTrk::IsTooLong(I64 frames, I32 sampleRate, I32 channels) const
+{
+    if (CountPoints(frames, sampleRate, channels) <= MaxPointCount)
+        return false;
+    Logger::Instance()
+        ->p("[E] ")
+        .p("GenerateTrk::Open: ")
+        .p(m_SongPath)
+        .p(" is too long to race: it would give more than ")
+        .p(MaxPointCount)
+        .p(" controlpoints.")
+        .pLF();
+    return true;
 }
 
 GenerateTrk* GenerateTrk::Create(std::string const& songPath, bool reanalyse)

@@ -24,14 +24,21 @@ public:
     static constexpr int MaxPointCount = TrackFile::MaxRecordCount;
     static constexpr float PointInterval = 0.125f;
 
-    // True when the song's track file can be opened for reading: the song has
-    // been analysed and needs no analysis.
+    // True when the song's track file is there and the race's reader takes it:
+    // the song has been analysed and needs no analysis. A file the reader
+    // refuses (damaged, cut short, no regular file) is logged and counts as
+    // none, so that the song is analysed again and the file replaced.
     static bool TrackExists(std::string const& songPath);
     // The song file endings the analysis takes (any case): ".ogg", ".mp3", ".flac".
     static constexpr int SongEndingCount = 3;
     static char const* GetSongEnding(int index);
     // True when the path ends in one of those endings, in any case.
     static bool IsSongPath(std::string const& songPath);
+    // The control points the analysis of a song of `frames` frames (samples
+    // per channel) would emit, counted as the analysis counts them (whole
+    // blocks only, the song time summed block by block); the count stops at
+    // MaxPointCount + 1.
+    static long CountPoints(Velmora::I64 frames, Velmora::I32 sampleRate, Velmora::I32 channels);
 
     // An analyser for the song, opened and ready to Process(), or none when the
     // song is not an ".ogg", ".mp3" or ".flac" file (any case) or cannot be
@@ -77,6 +84,11 @@ protected:
     // full, analyses it (AccumulateBlock) and sets 'analysed'. Returns how many
     // were taken; what is left belongs to the next block.
     std::size_t FeedBlock(Velmora::I16 const* samples, std::size_t count, bool& analysed);
+    // For Open, once the song's headers have given its length in frames: true
+    // (with a log line) when the song would give more control points than a
+    // race takes, so that it is refused before a block is analysed; a song
+    // whose length no header gives is refused by Close, after the analysis.
+    bool IsTooLong(Velmora::I64 frames, Velmora::I32 sampleRate, Velmora::I32 channels) const;
 
     Velmora::I16 m_Block[SpectrumAnalyzer::FftSize];
     float m_LastPointTime;

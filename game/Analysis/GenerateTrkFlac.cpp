@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/RegularFile.h"
 
 using namespace Velmora;
 
@@ -63,7 +64,7 @@ int GenerateTrkFlac::Open(std::string const& songPath)
     m_SongPath = songPath;
     Logger::Instance()->p("[I] ").p("GenerateTrk for ").p(songPath).pLF();
 
-    FILE* file = std::fopen(songPath.c_str(), "rb");
+    FILE* file = RegularFile::OpenStream(songPath);
     if (!file)
     {
         Logger::Instance()->p("[E] ").p("Cannot open ").p(songPath).p(".").pLF();
@@ -131,6 +132,14 @@ int GenerateTrkFlac::Open(std::string const& songPath)
             .pLF();
         CloseSong();
         return -3;
+    }
+
+    // The stream information's sample count (0 when it does not say).
+    if (m_TotalSamples > 0 && IsTooLong(static_cast<I64>(m_TotalSamples), static_cast<I32>(m_SampleRate),
+                                        static_cast<I32>(m_Channels)))
+    {
+        CloseSong();
+        return -4;
     }
 
     m_Pcm.resize(static_cast<std::size_t>(MaxBlockSize) * m_Channels);

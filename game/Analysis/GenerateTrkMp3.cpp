@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/RegularFile.h"
 
 using namespace Velmora;
 
@@ -80,7 +81,7 @@ int GenerateTrkMp3::Open(std::string const& songPath)
     m_SongPath = songPath;
     Logger::Instance()->p("[I] ").p("GenerateTrk for ").p(songPath).pLF();
 
-    m_SongFile = std::fopen(songPath.c_str(), "rb");
+    m_SongFile = RegularFile::OpenStream(songPath);
     if (!m_SongFile)
     {
         Logger::Instance()->p("[E] ").p("Cannot open ").p(songPath).p(".").pLF();
@@ -111,6 +112,14 @@ int GenerateTrkMp3::Open(std::string const& songPath)
     ReadFrameCountHeader();
 
     unsigned const frameSamples = 32 * MAD_NSBSAMPLES(&m_Frame.header);
+    // Only a frame count tells the length for sure; the estimate from the
+    // size below leaves an over-long song to Close.
+    if (m_HeaderFrames > 0 &&
+        IsTooLong(static_cast<I64>(m_HeaderFrames + 1) * frameSamples, m_SampleRate, m_Channels))
+    {
+        CloseSong();
+        return -4;
+    }
     if (m_HeaderFrames > 0)
     {
         // The header's frame as well as the counted ones: the player plays it

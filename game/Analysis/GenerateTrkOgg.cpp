@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/RegularFile.h"
 
 using namespace Velmora;
 
@@ -47,7 +48,7 @@ int GenerateTrkOgg::Open(std::string const& songPath)
     m_SongPath = songPath;
     Logger::Instance()->p("[I] ").p("GenerateTrk for ").p(songPath).pLF();
 
-    m_SongFile = std::fopen(songPath.c_str(), "rb");
+    m_SongFile = RegularFile::OpenStream(songPath);
     if (!m_SongFile)
     {
         Logger::Instance()->p("[E] ").p("Cannot open ").p(songPath).p(".").pLF();
@@ -73,6 +74,11 @@ int GenerateTrkOgg::Open(std::string const& songPath)
         Logger::Instance()->p("[E] ").p("Invalid Ogg/Vorbis File.").pLF();
         return -3;
     }
+
+    // The length the stream's last page gives (the file is seekable).
+    ogg_int64_t const frames = ov_pcm_total(&m_Decoder, -1);
+    if (frames > 0 && IsTooLong(frames, static_cast<I32>(info->rate), info->channels))
+        return -4;
 
     m_Spectrum.Init(static_cast<I32>(info->rate), info->channels);
     m_LastPointTime = 0.0f;

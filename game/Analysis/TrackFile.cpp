@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/RegularFile.h"
 
 using namespace Velmora;
 
@@ -37,31 +38,34 @@ bool Fail(FILE* file, Array<Vector3T<Fixed>>& positions, Array<Fixed>& times)
     times.clear();
     return false;
 }
-} // namespace
-
-bool TrackFile::Read(std::string const& trackPath, Array<Vector3T<Fixed>>& positions, Array<Fixed>& times)
+// The reading itself; `log` null reads without a word.
+bool ReadTrack(std::string const& trackPath, Array<Vector3T<Fixed>>& positions, Array<Fixed>& times,
+               Logger* log)
 {
     positions.clear();
     times.clear();
-    Logger& log = *Logger::Instance();
 
-    FILE* file = std::fopen(trackPath.c_str(), "rb");
+    FILE* file = RegularFile::OpenStream(trackPath);
     if (!file)
     {
-        log.p("[E] ").p("AudioTrack failed to open ").p(trackPath).pLF();
+        if (log)
+            log->p("[E] ").p("AudioTrack failed to open ").p(trackPath).pLF();
         return Fail(nullptr, positions, times);
     }
-    log.p("[D] ").p("AudioTrack::Init: reading TrackData.").pLF();
+    if (log)
+        log->p("[D] ").p("AudioTrack::Init: reading TrackData.").pLF();
 
     U32 word;
     if (!ReadLE32(file, word))
     {
-        log.p("[E] ").p("AudioTrack::Init: TrackData version read failed.").pLF();
+        if (log)
+            log->p("[E] ").p("AudioTrack::Init: TrackData version read failed.").pLF();
         return Fail(file, positions, times);
     }
     if (static_cast<I32>(word) > 1)
     {
-        log.p("[E] ").p("AudioTrack::Init: Track file has an incompatible Version.").pLF();
+        if (log)
+            log->p("[E] ").p("AudioTrack::Init: Track file has an incompatible Version.").pLF();
         return Fail(file, positions, times);
     }
 
@@ -70,19 +74,21 @@ bool TrackFile::Read(std::string const& trackPath, Array<Vector3T<Fixed>>& posit
 
     if (!ReadLE32(file, word))
     {
-        log.p("[E] ").p("AudioTrack::Init: Read controlpoints count failed.").pLF();
+        if (log)
+            log->p("[E] ").p("AudioTrack::Init: Read controlpoints count failed.").pLF();
         return Fail(file, positions, times);
     }
     I32 const count = static_cast<I32>(word);
-    if (count > MaxRecordCount)
+    if (count > TrackFile::MaxRecordCount)
     {
-        log.p("[E] ")
-            .p("AudioTrack::Init: Too many controlpoints (")
-            .p(count)
-            .p(", at most ")
-            .p(MaxRecordCount)
-            .p(").")
-            .pLF();
+        if (log)
+            log->p("[E] ")
+                .p("AudioTrack::Init: Too many controlpoints (")
+                .p(count)
+                .p(", at most ")
+                .p(TrackFile::MaxRecordCount)
+                .p(").")
+                .pLF();
         return Fail(file, positions, times);
     }
 
@@ -93,21 +99,23 @@ bool TrackFile::Read(std::string const& trackPath, Array<Vector3T<Fixed>>& posit
         float x, y, z, t;
         if (!ReadFloat(file, x) || !ReadFloat(file, y) || !ReadFloat(file, z))
         {
-            log.p("[E] ")
-                .p("AudioTrack::Init: Read of Data @ ControlPoint #")
-                .p(remaining)
-                .p(" failed.")
-                .pLF();
+            if (log)
+                log->p("[E] ")
+                    .p("AudioTrack::Init: Read of Data @ ControlPoint #")
+                    .p(remaining)
+                    .p(" failed.")
+                    .pLF();
             return Fail(file, positions, times);
         }
         positions.push_back(Vector3T<Fixed>(Fixed(x), Fixed(y), Fixed(z)));
         if (!ReadFloat(file, t))
         {
-            log.p("[E] ")
-                .p("AudioTrack::Init: Read of Time @ ControlPoint #")
-                .p(remaining)
-                .p(" failed.")
-                .pLF();
+            if (log)
+                log->p("[E] ")
+                    .p("AudioTrack::Init: Read of Time @ ControlPoint #")
+                    .p(remaining)
+                    .p(" failed.")
+                    .pLF();
             return Fail(file, positions, times);
         }
         times.push_back(Fixed(t));
@@ -116,11 +124,26 @@ bool TrackFile::Read(std::string const& trackPath, Array<Vector3T<Fixed>>& posit
 
     if (positions.size() < 2)
     {
-        log.p("[E] ").p("AudioTrack::Init: TrackData invalid.").pLF();
+        if (log)
+            log->p("[E] ").p("AudioTrack::Init: TrackData invalid.").pLF();
         return Fail(nullptr, positions, times);
     }
     // The track starts at the first measured point.
     positions[0] = positions[1];
-    log.p("[D] ").p("AudioTrack::Init: constructing Highway.").pLF();
+    if (log)
+        log->p("[D] ").p("AudioTrack::Init: constructing Highway.").pLF();
     return true;
+}
+} // namespace
+
+bool TrackFile::Read(std::string const& trackPath, Array<Vector3T<Fixed>>& positions, Array<Fixed>& times)
+{
+    return ReadTrack(trackPath, positions, times, Logger::Instance());
+}
+
+bool TrackFile::IsAccepted(std::string const& trackPath)
+{
+    Array<Vector3T<Fixed>> positions;
+    Array<Fixed> times;
+    return ReadTrack(trackPath, positions, times, nullptr);
 }

@@ -26,4 +26,7 @@ public:
     static bool Read(std::string const& trackPath,
                      Velmora::Array<Velmora::Vector3T<Velmora::Fixed>>& positions,
                      Velmora::Array<Velmora::Fixed>& times);
+    // True when Read would take the file; nothing is logged (but a path that
+    // is no regular file, which is refused with its line).
+    static bool IsAccepted(std::string const& trackPath);
 };

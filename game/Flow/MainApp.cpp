@@ -5,6 +5,7 @@
 #include "Flow/FrameBudget.h"
 #include "Velmora/App/Input.h"
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/RegularFile.h"
 #include "Velmora/System/System.h"
 
 using namespace Velmora;
@@ -90,10 +91,7 @@ bool MainApp::Init(int argc, char** argv)
             break;
         }
     }
-    FILE* song = m_CommandLineSong.empty() ? nullptr : std::fopen(m_CommandLineSong.c_str(), "rb");
-    if (song)
-        std::fclose(song);
-    else
+    if (!m_CommandLineSong.empty() && !RegularFile::CanRead(m_CommandLineSong))
         m_CommandLineSong.clear();
 
     m_Render->SetColorClearValue(Vector4T<float>(0.0f, 0.0f, 0.0f, 1.0f));

@@ -152,6 +152,15 @@ private:
                                         Velmora::Vector2T<Velmora::Fixed> const& dimension,
                                         Velmora::Vector3T<Velmora::Fixed> const& position);
 
+    // The time a frame takes off the key repeat. The span of the frame that
+    // brings a press passed before the press: it counts as one frame of 1/60 s
+    // at most, so that a stalled frame does not start the repeat at once.
+    Velmora::Fixed GetKeyRepeatStep(bool pressedNow) const
+    {
+        Velmora::Fixed const frame = Velmora::Fixed::FromRaw(TransitionFrameRaw);
+        return pressedNow && frame < m_DeltaTime ? frame : m_DeltaTime;
+    }
+
     // Held: down in this frame and in the previous one (a new press is not held yet).
     bool IsStillHeld(Velmora::U32 mask) const
     {

@@ -91,6 +91,10 @@ void FileBrowser::RebuildFileList()
 {
     Logger::Instance()->p("[D] ").p("FileBrowser::RebuildFileList").pLF();
     m_Entries.clear();
+    // The way back is there even when the folder cannot be listed (gone, or
+    // not readable): EnterSelected finds the parent from the path itself.
+    m_Entries.push_back(Entry{m_Path, "..", true});
+    m_Selection = 0;
     DIR* dir = ::opendir(m_Path.c_str());
     if (!dir)
     {
@@ -100,6 +104,11 @@ void FileBrowser::RebuildFileList()
     while (dirent* item = ::readdir(dir))
     {
         std::string const name = item->d_name;
+        // The folder itself and its parent (already listed), and the hidden
+        // names other systems leave behind ("._song.ogg" resource forks,
+        // ".Trashes"), which are no songs and no folders of songs.
+        if (name.empty() || name[0] == '.')
+            continue;
         struct stat status;
         // Follows symbolic links: a link to a folder is a folder, a link to
         // nothing is skipped.
@@ -113,15 +122,38 @@ void FileBrowser::RebuildFileList()
                 .pLF();
             continue;
         }
-        if (name == ".")
-            continue;
         if (S_ISDIR(status.st_mode))
             m_Entries.push_back(Entry{m_Path, name, true});
         else if (IsAccepted(name))
             m_Entries.push_back(Entry{m_Path, name, false});
     }
     ::closedir(dir);
-    m_Selection = m_Entries.empty() ? -1 : 0;
+    // In list order already, so that an entry can be found by its place.
+    std::sort(m_Entries.begin(), m_Entries.end(), IsListedBefore);
+}
+
+void FileBrowser::Reload()
+{
+    Entry const* selected = GetSelected();
+    Entry const previous = selected ? *selected : Entry{m_Path, "..", true};
+    // A folder that was missing may be there now.
+    char resolved[4096];
+    if (::realpath(m_Path.c_str(), resolved))
+    {
+        m_Path = resolved;
+        if (m_Path.back() != '/')
+            m_Path += '/';
+    }
+    RebuildFileList();
+    for (std::size_t i = 0; i < m_Entries.size(); ++i)
+    {
+        if (m_Entries[i].m_Name == previous.m_Name && m_Entries[i].m_IsFolder == previous.m_IsFolder)
+        {
+            m_Selection = static_cast<int>(i);
+            break;
+        }
+    }
+    RefreshList();
 }
 
 std::string FileBrowser::Enclose(Entry const& entry, std::string const& text)
@@ -214,8 +246,28 @@ void FileBrowser::SelectPrevious()
 void FileBrowser::EnterSelected()
 {
     Entry const* entry = GetSelected();
-    if (entry && entry->m_IsFolder)
+    if (!entry || !entry->m_IsFolder)
+        return;
+    if (entry->m_Name != "..")
+    {
         SetPath(entry->m_Folder + "/" + entry->m_Name);
+        return;
+    }
+    // The parent by the path's own words: a folder that is gone or cannot be
+    // read has no ".." the system could resolve. A path that could be resolved
+    // holds no links, so this is also the parent on the disk.
+    std::string parent = entry->m_Folder;
+    while (parent.size() > 1 && parent.back() == '/')
+        parent.pop_back();
+    std::string::size_type const slash = parent.find_last_of('/');
+    if (slash == std::string::npos)
+        parent = parent == "." ? ".." : ".";
+    else if (parent.compare(slash + 1, std::string::npos, "..") == 0 ||
+             parent.compare(slash + 1, std::string::npos, ".") == 0)
+        parent += "/..";
+    else
+        parent = slash == 0 ? "/" : parent.substr(0, slash);
+    SetPath(parent);
 }
 
 FileBrowser::Entry const* FileBrowser::GetSelected() const

@@ -45,13 +45,20 @@ public:
     // out with the first entry selected. An empty path, or the very string
     // given last time, only lays the list out again.
     void SetPath(std::string path);
+    // Reads the folder again. The parent entry ".." is always listed first,
+    // also for a folder that cannot be read (logged); names that begin with
+    // '.' are hidden. The first entry is selected.
     void RebuildFileList();
     void RefreshList();
+    // Reads the shown folder again and lays it out, keeping the selection on
+    // the same entry when the folder still holds it (else on "..").
+    void Reload();
 
     // Move the selection by one, wrapping at both ends.
     void SelectNext();
     void SelectPrevious();
-    // Shows the selected folder; a selected file is left to the caller.
+    // Shows the selected folder (the parent for ".."); a selected file is
+    // left to the caller.
     void EnterSelected();
 
     // The selected entry, or null when nothing is selected.

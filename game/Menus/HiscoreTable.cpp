@@ -8,6 +8,7 @@
 #include "Menus/MenuText.h"
 #include "Storage/DurableFile.h"
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/RegularFile.h"
 
 using namespace Velmora;
 
@@ -74,7 +75,7 @@ bool HiscoreTable::Load(std::string const& path)
 {
     Clear();
     m_FilePath = path;
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = RegularFile::OpenStream(path);
     if (!file)
     {
         Logger::Instance()->p("[W] ").p(Quoted(path)).p(" failed to open for reading.").pLF();

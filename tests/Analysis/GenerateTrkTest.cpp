@@ -1,6 +1,8 @@
 #include "Analysis/GenerateTrk.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -37,6 +39,10 @@ bool HasTemporaryFiles(TempDir const& folder)
             return true;
     return false;
 }
+
+// A track file the race takes: version 1, one record at the origin.
+std::vector<unsigned char> const OneRecordTrack = {1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
+                                                   0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 // Stereo 44.1 kHz: a block is 512 frames and a control point follows every 11 blocks.
 constexpr long StereoFramesPerPoint = 11 * 512;
@@ -343,7 +349,7 @@ TEST(GenerateTrk, ExistingTrackFileMeansTheSongIsNeverDecoded)
     EXPECT_FALSE(GenerateTrk::TrackExists(song));
     EXPECT_EQ(log.Text().find("exists."), std::string::npos);
 
-    WriteBytes(song + ".trk", {1, 2, 3});
+    WriteBytes(song + ".trk", OneRecordTrack);
     EXPECT_TRUE(GenerateTrk::TrackExists(song));
     EXPECT_TRUE(log.HasLine("[D] " + song + ".trk exists."));
 
@@ -351,7 +357,46 @@ TEST(GenerateTrk, ExistingTrackFileMeansTheSongIsNeverDecoded)
     ASSERT_TRUE(trk);
     EXPECT_FALSE(log.Contains("[I] GenerateTrk for " + song));
     EXPECT_EQ(trk->Process(), 0);
-    EXPECT_EQ(ReadBytes(song + ".trk"), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(ReadBytes(song + ".trk"), OneRecordTrack);
+}
+
+TEST(GenerateTrk, ATrackFileTheRaceRefusesIsAnalysedAgainAndReplaced)
+{
+    struct Case
+    {
+        char const* m_What;
+        std::vector<unsigned char> m_Bytes;
+    } const cases[] = {
+        {"empty", {}},
+        {"cut in its count", {1, 0, 0, 0, 5, 0}},
+        {"cut in a record", {1, 0, 0, 0, 0x40, 0, 0, 0, 1, 2, 3}},
+        {"of a later version", {2, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"without records", {1, 0, 0, 0, 0, 0, 0, 0}},
+        {"with more records than a race takes", {1, 0, 0, 0, 0, 0x80, 0, 0}},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.m_What);
+        TempDir folder;
+        std::string const song = WriteSong(folder, "song.ogg", MakeSpec(Content::Piece, 22050, 1, 3 * 22050));
+        WriteBytes(song + ".trk", c.m_Bytes);
+        LogCapture log;
+        EXPECT_FALSE(GenerateTrk::TrackExists(song));
+        EXPECT_EQ(log.CountLines("[W] " + song + ".trk cannot be raced: the song is analysed again."), 1)
+            << log.Text();
+        // The check reads without the race's lines.
+        EXPECT_FALSE(log.Contains("AudioTrack")) << log.Text();
+
+        Ptr<GenerateTrk> trk = Analyse(song);
+        ASSERT_TRUE(trk);
+        EXPECT_TRUE(log.HasLine("[I] GenerateTrk for " + song));
+        EXPECT_EQ(ReadBytes(song + ".trk"), c.m_Bytes) << "replaced before the analysis ended";
+        ASSERT_EQ(trk->Close(), 1);
+        EXPECT_TRUE(TrackFile::IsAccepted(song + ".trk"));
+        EXPECT_EQ(ReadBytes(song + ".trk").size(), 8 + 16 * trk->GetPoints().size());
+        EXPECT_EQ(folder.List(), (std::vector<std::string>{"song.ogg", "song.ogg.trk"}));
+        EXPECT_TRUE(GenerateTrk::TrackExists(song));
+    }
 }
 
 TEST(GenerateTrk, ReanalysingReplacesTheTrackFileWhole)
@@ -508,4 +553,127 @@ TEST(GenerateTrk, TrackTooLongForTheRaceIsNotWritten)
         }
     }
     EXPECT_FALSE(HasTemporaryFiles(folder));
+}
+
+namespace
+{
+// Makes the headers of a short song give `frames` frames as its length:
+// the granule position of the last Ogg page, the sample count of the FLAC
+// stream information, the frame count of the MP3 Xing/Info header (frames of
+// `frameSamples`, the header's own frame not counted). False when the bytes
+// hold no such field.
+bool SetHeaderLength(std::vector<std::uint8_t>& bytes, std::string const& ending, std::int64_t frames,
+                     int frameSamples)
+{
+    if (ending == ".ogg")
+    {
+        std::size_t last = std::string::npos;
+        for (std::size_t i = 0; i + 27 <= bytes.size(); ++i)
+            if (std::memcmp(&bytes[i], "OggS", 4) == 0)
+                last = i;
+        if (last == std::string::npos)
+            return false;
+        for (int k = 0; k < 8; ++k)
+            bytes[last + 6 + k] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(frames) >> (8 * k));
+        return OggPages::FixChecksums(bytes) > 0;
+    }
+    if (ending == ".flac")
+    {
+        // "fLaC", the block header, then STREAMINFO: 36 bits of samples from
+        // the low half of its byte 13.
+        if (bytes.size() < 42 || std::memcmp(bytes.data(), "fLaC", 4) != 0)
+            return false;
+        std::uint64_t const count = static_cast<std::uint64_t>(frames);
+        bytes[21] = static_cast<std::uint8_t>((bytes[21] & 0xF0) | ((count >> 32) & 0x0F));
+        for (int k = 0; k < 4; ++k)
+            bytes[22 + k] = static_cast<std::uint8_t>(count >> (24 - 8 * k));
+        return true;
+    }
+    for (std::size_t i = 0; i + 12 <= bytes.size() && i < 4096; ++i)
+    {
+        if (std::memcmp(&bytes[i], "Xing", 4) != 0 && std::memcmp(&bytes[i], "Info", 4) != 0)
+            continue;
+        if ((bytes[i + 7] & 1) == 0)
+            return false;
+        std::uint32_t const count = static_cast<std::uint32_t>(frames / frameSamples - 1);
+        for (int k = 0; k < 4; ++k)
+            bytes[i + 8 + k] = static_cast<std::uint8_t>(count >> (24 - 8 * k));
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+TEST(GenerateTrk, ThePointCountOfALengthIsTheAnalysisCount)
+{
+    TempDir folder;
+    LogCapture log;
+    struct Case
+    {
+        char const* m_Name;
+        int m_Rate;
+        int m_Channels;
+        long m_Frames;
+    } const cases[] = {
+        {"a.ogg", 44100, 2, 10 * 44100 + 333}, {"b.ogg", 22050, 1, 7 * 22050},
+        {"c.flac", 48000, 2, 9 * 48000 + 17},  {"d.flac", 8000, 1, 5 * 8000 + 1023},
+        {"e.ogg", 11025, 2, 6 * 11025},
+    };
+    for (Case const& c : cases)
+    {
+        std::string const song =
+            WriteSong(folder, c.m_Name, MakeSpec(Content::Piece, c.m_Rate, c.m_Channels, c.m_Frames));
+        Ptr<GenerateTrk> trk = Analyse(song);
+        ASSERT_TRUE(trk) << c.m_Name;
+        EXPECT_EQ(static_cast<long>(trk->GetPoints().size()),
+                  GenerateTrk::CountPoints(c.m_Frames, c.m_Rate, c.m_Channels))
+            << c.m_Name;
+    }
+    // The count stops past the limit; nothing is counted of nothing.
+    EXPECT_EQ(GenerateTrk::CountPoints(std::int64_t(1) << 40, 44100, 2), GenerateTrk::MaxPointCount + 1);
+    EXPECT_EQ(GenerateTrk::CountPoints(0, 44100, 2), 0);
+    EXPECT_EQ(GenerateTrk::CountPoints(44100, 0, 2), 0);
+}
+
+TEST(GenerateTrk, ASongTooLongToRaceIsRefusedBeforeItsAnalysis)
+{
+    struct Case
+    {
+        std::string m_Ending;
+        int m_FrameSamples; // MP3: samples of a frame at 44.1 kHz
+    } const cases[] = {{".ogg", 0}, {".flac", 0}, {".mp3", 1152}};
+    struct Length
+    {
+        double m_Minutes;
+        bool m_Refused;
+    } const lengths[] = {{60.0, false}, {75.0, true}, {600.0, true}};
+    for (Case const& c : cases)
+    {
+        for (Length const& l : lengths)
+        {
+            SCOPED_TRACE(c.m_Ending + " of " + std::to_string(l.m_Minutes) + " minutes");
+            TempDir folder;
+            std::string const song =
+                WriteSong(folder, "long" + c.m_Ending, MakeSpec(Content::Piece, 44100, 2, 2 * 44100));
+            std::vector<std::uint8_t> bytes = ReadBytes(song);
+            std::int64_t const frames = static_cast<std::int64_t>(l.m_Minutes * 60.0 * 44100.0);
+            ASSERT_TRUE(SetHeaderLength(bytes, c.m_Ending, frames, c.m_FrameSamples));
+            WriteBytes(song, bytes);
+            LogCapture log;
+            Ptr<GenerateTrk> trk = GenerateTrk::Create(song);
+            std::string const line = "[E] GenerateTrk::Open: " + song +
+                                     " is too long to race: it would give more than 32767 controlpoints.";
+            EXPECT_EQ(trk == nullptr, l.m_Refused) << log.Text();
+            EXPECT_EQ(log.CountLines(line), l.m_Refused ? 1 : 0) << log.Text();
+            EXPECT_EQ(folder.List(), std::vector<std::string>{"long" + c.m_Ending});
+            if (trk)
+            {
+                // Only the two seconds that are there are analysed.
+                while (trk->Process() == 1)
+                {
+                }
+                EXPECT_LT(trk->GetTime(), 2.1f);
+            }
+        }
+    }
 }

@@ -106,6 +106,16 @@ TEST_P(TrackFileBroken, IsRejectedWithItsMessage)
     EXPECT_EQ(r.m_Log.find("[D] AudioTrack::Init: constructing Highway."), std::string::npos) << r.m_Log;
 }
 
+TEST_P(TrackFileBroken, IsRefusedByTheCheckWithoutAWord)
+{
+    TempDir folder;
+    std::string const path = folder / "song.ogg.trk";
+    WriteBytes(path, GetParam().m_Bytes);
+    LogCapture log;
+    EXPECT_FALSE(TrackFile::IsAccepted(path));
+    EXPECT_EQ(log.Text(), "");
+}
+
 // The number in the record messages counts down: the records still to be read
 // after the failing one.
 INSTANTIATE_TEST_SUITE_P(
@@ -176,6 +186,7 @@ TEST(TrackFile, SingleRecordGivesTheOriginAtItsPosition)
     EXPECT_EQ(r.m_Times[1].GetRaw(), 98304); // 1.5 s
     EXPECT_TRUE(HasLine(r.m_Log, "[D] AudioTrack::Init: reading TrackData."));
     EXPECT_TRUE(HasLine(r.m_Log, "[D] AudioTrack::Init: constructing Highway."));
+    EXPECT_TRUE(TrackFile::IsAccepted(folder / "song.ogg.trk"));
 }
 
 TEST(TrackFile, OldAndNegativeVersionsAreRead)

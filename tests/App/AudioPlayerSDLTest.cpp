@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "Velmora/App/AudioPlayer.h"
+#include "tests/Support/FifoWatchdog.h"
 #include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
@@ -158,6 +159,10 @@ TEST_F(AudioPlayerSDLTest, LoadFailuresLogTwoLinesAndReturnNone)
     TempDir dir;
     WriteText(dir.File("noise.ogg"), "this is not an Ogg stream");
     WriteText(dir.File("noise.wav"), "RIFF....WAVEjunk");
+    // A FIFO under a song's name: the mixer is not handed it (it would wait
+    // for a writer for ever).
+    ASSERT_TRUE(MakeFifo(dir.File("fifo.ogg")));
+    FifoWatchdog watchdog({dir.File("fifo.ogg")});
     Ptr<AudioPlayer> player = AudioPlayerSDL::Create();
     ASSERT_TRUE(player->Init());
     struct Case
@@ -167,9 +172,9 @@ TEST_F(AudioPlayerSDLTest, LoadFailuresLogTwoLinesAndReturnNone)
         int m_Channel;
     };
     Case const cases[] = {
-        {true, dir.File("missing.ogg"), 0},   {true, dir.File("noise.ogg"), 0},
-        {false, dir.File("missing.wav"), -1}, {false, dir.File("noise.wav"), -1},
-        {false, dir.File("noise.wav"), -2},
+        {true, dir.File("missing.ogg"), 0}, {true, dir.File("noise.ogg"), 0},
+        {true, dir.File("fifo.ogg"), 0},    {false, dir.File("missing.wav"), -1},
+        {false, dir.File("noise.wav"), -1}, {false, dir.File("noise.wav"), -2},
     };
     for (Case const& c : cases)
     {
@@ -188,6 +193,7 @@ TEST_F(AudioPlayerSDLTest, LoadFailuresLogTwoLinesAndReturnNone)
         }
     }
     player->Exit();
+    EXPECT_FALSE(watchdog.Stop()) << "waited on the FIFO";
 }
 
 TEST(AudioPlayerFactoryTest, ThePCGetsTheSoftwareVolumePlayer)

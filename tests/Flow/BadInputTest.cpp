@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "GameSession.h"
+#include "tests/Support/FifoWatchdog.h"
 
 namespace FlowTest
 {
@@ -91,24 +92,26 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
          "",
          {"SelSong", "Convert", "Menu"},
          {"text.ogg"}},
+        // A track file the race would refuse is analysed again and replaced:
+        // the song is raced and its table saved.
         {"a broken track file",
          [](GameSession& g)
          {
              WriteSong(g.Music("song.ogg"), 2.0);
              TestSupport::WriteBytes(g.Music("song.ogg.trk"), {1, 0, 0, 0, 0x40, 0, 0, 0, 1, 2, 3});
          },
-         "[E] AudioTrack::Init: InitHighway failed.",
-         {"SelSong", "Convert", "PlayPrepare", "Play", "Menu"},
-         {"song.ogg", "song.ogg.trk"}},
+         "[W] @song.ogg.trk cannot be raced: the song is analysed again.",
+         {"SelSong", "Convert", "PlayPrepare", "Play", "Hiscore", "Menu"},
+         {"song.ogg", "song.ogg.scr", "song.ogg.trk"}},
         {"an empty track file",
          [](GameSession& g)
          {
              WriteSong(g.Music("song.ogg"), 2.0);
              TestSupport::WriteText(g.Music("song.ogg.trk"), "");
          },
-         "[E] AudioTrack::Init: InitHighway failed.",
-         {"SelSong", "Convert", "PlayPrepare", "Play", "Menu"},
-         {"song.ogg", "song.ogg.trk"}},
+         "[W] @song.ogg.trk cannot be raced: the song is analysed again.",
+         {"SelSong", "Convert", "PlayPrepare", "Play", "Hiscore", "Menu"},
+         {"song.ogg", "song.ogg.scr", "song.ogg.trk"}},
         {"a song that cannot be played beside a good track file",
          [](GameSession& g)
          {
@@ -175,6 +178,11 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
                 music.push_back(entry.path().filename().string());
         std::sort(music.begin(), music.end());
         EXPECT_EQ(music, c.m_MusicAfter);
+        // Every track file left is one the race takes.
+        if (fs::exists(game.Music("song.ogg.trk")))
+        {
+            EXPECT_TRUE(TrackFile::IsAccepted(game.Music("song.ogg.trk")));
+        }
         // Still a working game: the title leads to the browser again.
         game.Press(Select);
         EXPECT_TRUE(game.RunUntil(MainApp::StateSelSong, 5));
@@ -192,6 +200,48 @@ TEST(BadInput, ATruncatedSongRacesWhatCouldBeDecoded)
     EXPECT_EQ((Names(states.begin(), states.begin() + 6)),
               (Names{"Init", "Splash", "Menu", "SelSong", "Convert", "PlayPrepare"}));
     EXPECT_TRUE(fs::exists(game.Music("half.ogg.trk")));
+}
+
+TEST(BadInput, AFifoUnderASongsNameNeverStopsTheGame)
+{
+    struct Case
+    {
+        char const* m_Name;
+        char const* m_Fifo; // in the music folder, beside a good "x.ogg" unless it is that
+        U32 m_Button;       // pressed on "x.ogg"
+        int m_State;        // the state the game reaches
+    } const cases[] = {
+        {"the song", "x.ogg", B, MainApp::StateMenu},
+        {"its hiscore table", "x.ogg.scr", X, MainApp::StateHiscore},
+        {"its track file", "x.ogg.trk", B, MainApp::StatePlay},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        GameSession game;
+        std::string const fifo = game.Music(c.m_Fifo);
+        if (std::string(c.m_Fifo) != "x.ogg")
+        {
+            ASSERT_TRUE(WriteSong(game.Music("x.ogg"), 2.0));
+        }
+        ASSERT_TRUE(TestSupport::MakeFifo(fifo));
+        TestSupport::FifoWatchdog watchdog({fifo});
+        ASSERT_TRUE(game.Start());
+        ASSERT_TRUE(game.ReachMenu());
+        game.Press(Select);
+        ASSERT_TRUE(game.RunUntil(MainApp::StateSelSong, 5));
+        game.Press(Down);
+        ASSERT_EQ(game.Game().GetBrowser()->GetSelected()->m_Name, "x.ogg");
+        game.Press(c.m_Button);
+        EXPECT_TRUE(game.RunUntil(c.m_State, 500));
+        EXPECT_FALSE(watchdog.Stop()) << "the game waited on the FIFO";
+        EXPECT_TRUE(game.Log().HasLine("[E] \"" + fifo + "\" is not a regular file.")) << game.Log().Text();
+        // A track file in its place is analysed again and written as a file.
+        if (c.m_State == MainApp::StatePlay)
+        {
+            EXPECT_TRUE(fs::is_regular_file(fifo));
+        }
+    }
 }
 
 // Runs `body` in a child process and returns its exit status.

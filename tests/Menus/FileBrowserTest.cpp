@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
@@ -105,9 +106,10 @@ TEST_F(FileBrowserTest, ListsFoldersThenSongsEachByNameIgnoringCase)
 
     // The folder itself is never listed; ".." sorts before letters; links count
     // as what they point to; track files, hiscore tables and their temporary
-    // files are no songs; the ending counts in any case.
-    EXPECT_EQ(Names(), (std::vector<std::string>{"..", "alpha", "linked", "songs.ogg", "Zeta", ".ogg",
-                                                 "A.ogg", "alias.ogg", "b.ogg", "x.OGG"}));
+    // files are no songs; the ending counts in any case; a name that begins
+    // with '.' is hidden.
+    EXPECT_EQ(Names(), (std::vector<std::string>{"..", "alpha", "linked", "songs.ogg", "Zeta", "A.ogg",
+                                                 "alias.ogg", "b.ogg", "x.OGG"}));
     for (FileBrowser::Entry const& e : m_Browser->GetEntries())
     {
         EXPECT_EQ(e.m_Folder, m_Browser->GetPath());
@@ -115,13 +117,13 @@ TEST_F(FileBrowserTest, ListsFoldersThenSongsEachByNameIgnoringCase)
     }
 
     EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"[..]", "[alpha]", "[linked]", "[songs.ogg]", "[Zeta]",
-                                                      ".ogg", "A.ogg", "alias.ogg", "b.ogg", "x.OGG"}));
+                                                      "A.ogg", "alias.ogg", "b.ogg", "x.OGG"}));
     std::vector<Line> const lines = ReadLines(*m_Browser);
     for (std::size_t k = 0; k < lines.size(); ++k)
     {
         EXPECT_EQ(lines[k].m_Position.x, Fixed(0));
         EXPECT_EQ(lines[k].m_Position.y, Fixed(-8 * static_cast<int>(k))) << k;
-        if (k < 10)
+        if (k < 9)
         {
             EXPECT_TRUE(SameColor(lines[k].m_Color, k == 0 ? Red : White)) << k;
         }
@@ -240,26 +242,42 @@ TEST_F(FileBrowserTest, FolderWithNothingButItsParentSelectsTheParent)
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{"[..]"});
 }
 
-TEST_F(FileBrowserTest, FolderThatCannotBeOpenedShowsAndSelectsNothing)
+TEST_F(FileBrowserTest, NamesThatBeginWithADotAreHidden)
+{
+    for (char const* name : {"._song.ogg", ".ogg", ".hidden.ogg", "...ogg", "song.ogg"})
+        Touch(name);
+    for (char const* name : {".Trashes", ".Spotlight-V100", "...", "Songs"})
+        Folder(name);
+    Touch(".Trashes/inside.ogg");
+    m_Browser->SetPath(m_Dir.Path());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"..", "Songs", "song.ogg"}));
+    EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"[..]", "[Songs]", "song.ogg"}));
+}
+
+TEST_F(FileBrowserTest, FolderThatCannotBeOpenedLeavesTheWayBack)
 {
     Touch("a.ogg");
     Touch("b.ogg");
     Touch("plain");
     Folder("locked");
+    Folder("inner");
     struct Case
     {
         std::string m_Path;
-        std::string m_Shown; // the path as the browser keeps it
+        std::string m_Shown;  // the path as the browser keeps it
+        std::string m_Parent; // where "[..]" leads
     };
+    std::string const top = Resolved(m_Dir.Path());
     std::vector<Case> cases = {
-        {m_Dir / "missing", m_Dir / "missing/"},
+        {m_Dir / "missing", m_Dir / "missing/", top},
+        {m_Dir / "missing/deeper/", m_Dir / "missing/deeper/", m_Dir / "missing/"},
         // A path below a regular file cannot be resolved either.
-        {m_Dir / "plain/below", m_Dir / "plain/below/"},
+        {m_Dir / "plain/below", m_Dir / "plain/below/", Resolved(m_Dir / "plain")},
     };
     if (::geteuid() != 0)
     {
         ::chmod((m_Dir / "locked").c_str(), 0);
-        cases.push_back({m_Dir / "locked", Resolved(m_Dir / "locked")});
+        cases.push_back({m_Dir / "locked", Resolved(m_Dir / "locked"), top});
     }
     else
     {
@@ -269,28 +287,77 @@ TEST_F(FileBrowserTest, FolderThatCannotBeOpenedShowsAndSelectsNothing)
     }
     for (Case const& c : cases)
     {
-        // A folder with something selected first: the selection index is kept,
-        // but nothing is listed, shown or selected.
+        SCOPED_TRACE(c.m_Path);
         m_Browser->SetPath(m_Dir.Path());
         m_Browser->SelectNext();
         LogCapture log;
         m_Browser->SetPath(c.m_Path);
         EXPECT_EQ(m_Browser->GetPath(), c.m_Shown);
         EXPECT_TRUE(log.HasLine("[E] opendir failed on \"" + c.m_Shown + "\"")) << log.Text();
-        EXPECT_TRUE(m_Browser->GetEntries().empty());
-        EXPECT_EQ(m_Browser->GetSelected(), nullptr);
-        EXPECT_EQ(m_Browser->GetSelection(), 1);
-        EXPECT_TRUE(ShownTexts().empty());
-        // Moving in an empty list selects nothing either.
+        EXPECT_EQ(Names(), std::vector<std::string>{".."});
+        ASSERT_NE(m_Browser->GetSelected(), nullptr);
+        EXPECT_EQ(m_Browser->GetSelected()->m_Name, "..");
+        EXPECT_EQ(ShownTexts(), std::vector<std::string>{"[..]"});
         m_Browser->SelectNext();
-        EXPECT_EQ(m_Browser->GetSelected(), nullptr);
         m_Browser->SelectPrevious();
-        EXPECT_EQ(m_Browser->GetSelected(), nullptr);
+        EXPECT_EQ(m_Browser->GetSelection(), 0);
         m_Browser->Update(Fixed(1));
         m_Browser->EnterSelected();
-        EXPECT_EQ(m_Browser->GetPath(), c.m_Shown);
+        EXPECT_EQ(m_Browser->GetPath(), c.m_Parent);
     }
+    // Back up to the top from the deepest missing folder, one step at a time.
+    m_Browser->SetPath(m_Dir / "missing/deeper");
+    m_Browser->EnterSelected();
+    m_Browser->EnterSelected();
+    EXPECT_EQ(m_Browser->GetPath(), top);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"..", "inner", "locked", "a.ogg", "b.ogg"}));
     ::chmod((m_Dir / "locked").c_str(), 0755);
+}
+
+TEST_F(FileBrowserTest, ReloadReadsTheFolderAgainAndKeepsTheSelectedEntry)
+{
+    for (char const* name : {"a.ogg", "b.ogg", "m.ogg", "c.ogg", "z.ogg", "k.ogg"})
+        Touch(name);
+    Folder("b.ogg.d");
+    m_Browser->SetPath(m_Dir.Path());
+    m_Browser->SelectNext();
+    m_Browser->SelectNext();
+    m_Browser->SelectNext();
+    ASSERT_EQ(m_Browser->GetSelected()->m_Name, "b.ogg");
+    struct Case
+    {
+        char const* m_Change;
+        std::function<void()> m_Do;
+        std::string m_Selected;
+    } const cases[] = {
+        {"nothing changed", [] {}, "b.ogg"},
+        {"entries before it",
+         [this]
+         {
+             Touch("0.ogg");
+             Touch("1.ogg");
+             Touch("2.ogg");
+         },
+         "b.ogg"},
+        {"an entry before it gone", [this] { fs::remove(m_Dir / "a.ogg"); }, "b.ogg"},
+        {"the entry itself gone", [this] { fs::remove(m_Dir / "b.ogg"); }, ".."},
+    };
+    for (Case const& c : cases)
+    {
+        c.m_Do();
+        m_Browser->Reload();
+        ASSERT_NE(m_Browser->GetSelected(), nullptr) << c.m_Change;
+        EXPECT_EQ(m_Browser->GetSelected()->m_Name, c.m_Selected) << c.m_Change;
+        EXPECT_EQ(SelectedText(), c.m_Selected == ".." ? "[..]" : c.m_Selected) << c.m_Change;
+    }
+    // A folder that was missing is read once it is there.
+    m_Browser->SetPath(m_Dir / "later");
+    EXPECT_EQ(Names(), std::vector<std::string>{".."});
+    Folder("later");
+    Touch("later/song.ogg");
+    m_Browser->Reload();
+    EXPECT_EQ(m_Browser->GetPath(), Resolved(m_Dir / "later"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"..", "song.ogg"}));
 }
 
 TEST_F(FileBrowserTest, EnteringFoldersGoesAnywhereIncludingAboveTheMusicFolder)

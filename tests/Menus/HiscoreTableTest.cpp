@@ -18,6 +18,7 @@
 
 #include "MenusTestSupport.h"
 #include "tests/Import/ByteWriter.h"
+#include "tests/Support/FifoWatchdog.h"
 
 using namespace Velmora;
 using namespace TestSupport;
@@ -369,16 +370,34 @@ TEST_F(HiscoreTableTest, ShortDamagedOrForeignFilesGiveWhatCameBeforeTheDamage)
     EXPECT_EQ(Names(*m_Table)[0], twenty);
     EXPECT_EQ(Names(*m_Table)[2], longest);
 
-    // Neither a missing file nor a folder is a table.
+    // Neither a missing file nor a folder is a table; a folder is not even
+    // opened.
     for (std::string const& other : {m_Dir / "missing.scr", m_Dir.Path()})
     {
         LogCapture log;
         EXPECT_FALSE(m_Table->Load(other));
-        std::string const line =
-            other == m_Dir.Path() ? " failed to read version." : " failed to open for reading.";
-        EXPECT_TRUE(log.HasLine("[W] \"" + other + "\"" + line)) << log.Text();
+        EXPECT_TRUE(log.HasLine("[W] \"" + other + "\" failed to open for reading.")) << log.Text();
+        EXPECT_EQ(log.HasLine("[E] \"" + other + "\" is not a regular file."), other == m_Dir.Path())
+            << log.Text();
         EXPECT_EQ(Names(*m_Table), std::vector<std::string>(10, Underscores));
         EXPECT_EQ(Scores(*m_Table), std::vector<int>(10, 0));
+    }
+}
+
+TEST_F(HiscoreTableTest, AFifoOrAFolderIsRefusedWithoutWaiting)
+{
+    for (bool folder : {false, true})
+    {
+        std::string const path = m_Dir / (folder ? "folder.ogg.scr" : "fifo.ogg.scr");
+        ASSERT_TRUE(folder ? fs::create_directory(path) : MakeFifo(path));
+        FifoWatchdog watchdog({path});
+        LogCapture log;
+        EXPECT_FALSE(m_Table->Load(path)) << path;
+        EXPECT_FALSE(watchdog.Stop()) << "waited on the FIFO";
+        EXPECT_TRUE(log.HasLine("[E] \"" + path + "\" is not a regular file.")) << log.Text();
+        // An empty table, as for a missing file.
+        EXPECT_EQ(m_Table->GetEntries().size(), 10u);
+        EXPECT_EQ(m_Table->GetEntries()[0].m_Score, 0);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Velmora/App/SDL/AudioMusicSourceSDL.h"
 #include "Velmora/System/Logger.h"
 #include "Velmora/System/Platform.h"
+#include "Velmora/System/RegularFile.h"
 
 namespace Velmora
 {
@@ -91,7 +92,13 @@ void AudioPlayerSDL::Exit()
 Ptr<AudioSource> AudioPlayerSDL::AddMusic(std::string const& path)
 {
     Logger::Instance()->p("[D] ").p("Mix_LoadMUS ").p(path).pLF();
-    Mix_Music* music = Mix_LoadMUS(path.c_str());
+    // The mixer would wait for ever on a FIFO under the song's name: only a
+    // regular file is handed over.
+    Mix_Music* music = nullptr;
+    if (RegularFile::CanRead(path))
+        music = Mix_LoadMUS(path.c_str());
+    else
+        SDL_SetError("Couldn't open '%s'", path.c_str());
     if (!music)
     {
         Logger::Instance()->p("[E] ").p("AudioPlayerSDL::AddMusic: failed to load ").p(path).pLF();

@@ -18,7 +18,9 @@ void MainApp::EnterConvert()
         Request(StatePlayPrepare);
         return;
     }
-    m_Generator = GenerateTrk::Create(m_SongPath);
+    // Looked for above already: a track file there now is one the race
+    // refuses, which the analysis replaces.
+    m_Generator = GenerateTrk::Create(m_SongPath, true);
     if (!m_Generator)
     {
         Request(StateMenu);

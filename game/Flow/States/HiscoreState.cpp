@@ -73,7 +73,7 @@ void MainApp::UpdateHiscore()
     {
         Request(StateMenu);
     }
-    m_KeyRepeatTime -= m_DeltaTime;
+    m_KeyRepeatTime -= GetKeyRepeatStep(!repeat);
 }
 
 void MainApp::LeaveHiscore()

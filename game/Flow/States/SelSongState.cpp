@@ -14,6 +14,9 @@ void MainApp::EnterSelSong()
     m_SongPath.clear();
     if (m_SongSelectGroup)
     {
+        // The folder may have changed since (a song analysed, a card put in):
+        // it is read again, the selection kept where it can be.
+        m_Browser->Reload();
         m_SongSelectGroup->m_Enabled = 1;
         return;
     }
@@ -58,7 +61,7 @@ void MainApp::UpdateSelSong()
             m_Browser->SelectNext();
         m_KeyRepeatTime = Fixed::FromRaw(NextRepeatRaw);
     }
-    m_KeyRepeatTime -= m_DeltaTime;
+    m_KeyRepeatTime -= GetKeyRepeatStep(IsPressed(Input::ButtonUp) || IsPressed(Input::ButtonDown));
 }
 
 void MainApp::ChooseSelected(bool hiscoreMode)

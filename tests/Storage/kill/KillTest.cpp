@@ -45,6 +45,7 @@
 #include "Menus/FileBrowser.h"
 #include "Menus/HiscoreTable.h"
 #include "SongSynth.h"
+#include "Storage/DurableFile.h"
 #include "Velmora/Math/Fixed.h"
 #include "Velmora/Memory/Ptr.h"
 #include "Velmora/Scene/FontTexture2D.h"
@@ -107,19 +108,6 @@ FileState GetState(std::string const& path)
 bool IsAlive(long pid)
 {
     return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
-}
-
-// The process id of "<base>.<digits>.tmp", or 0.
-long GetTemporaryOwner(std::string const& name, std::string const& base)
-{
-    std::string const suffix = ".tmp";
-    if (name.size() <= base.size() + 1 + suffix.size() || name.compare(0, base.size() + 1, base + ".") != 0 ||
-        name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-        return 0;
-    std::string const digits = name.substr(base.size() + 1, name.size() - suffix.size() - base.size() - 1);
-    if (digits.empty() || digits.size() > 10 || digits.find_first_not_of("0123456789") != std::string::npos)
-        return 0;
-    return std::atol(digits.c_str());
 }
 
 // ---- one run of the writer ------------------------------------------------
@@ -300,7 +288,9 @@ private:
     int m_NextScore = 1000;
     Ptr<FileBrowser> m_Browser;
     Ptr<Shader> m_FontShader;
-    std::set<std::string> m_Stale; // temporaries of killed writers not yet removed
+    // Temporaries of killed writers not yet removed, each with the file whose
+    // write left it (true: the track file).
+    std::map<std::string, bool> m_Stale;
 };
 
 double Median(std::vector<double> values)
@@ -408,9 +398,10 @@ Moment KillSession::GetMoment(Run const& run, std::string const& path, FileState
 {
     if (run.m_Done)
         return FinishedFirst;
-    std::string const temporary = path + "." + std::to_string(run.m_Pid) + ".tmp";
-    if (fs::exists(temporary))
-        return InsideWrite;
+    // The writer's temporary: its name carries the writer's process id.
+    for (auto const& entry : fs::directory_iterator(fs::path(path).parent_path()))
+        if (DurableFile::GetTemporaryOwner(entry.path().filename().string()) == run.m_Pid)
+            return InsideWrite;
     if (after.m_Exists && (!before.m_Exists || after.m_Inode != before.m_Inode))
         return AfterRename;
     return BeforeWrite;
@@ -465,49 +456,50 @@ void KillSession::CheckTrack(FileState const& before, FileState const& after)
 
 void KillSession::CheckFolder(std::string const& path, Run const& run)
 {
-    std::string const base = fs::path(path).filename().string();
-    std::set<std::string> const staleBefore = m_Stale;
+    bool const isTrack = path == m_Track;
+    std::map<std::string, bool> const staleBefore = m_Stale;
     std::set<std::string> present;
     for (auto const& entry : fs::directory_iterator(m_Music))
     {
         std::string const name = entry.path().filename().string();
         if (name == "song.ogg" || name == "song.ogg.trk" || name == "song.ogg.scr")
             continue;
-        long const owner =
-            std::max(GetTemporaryOwner(name, "song.ogg.trk"), GetTemporaryOwner(name, "song.ogg.scr"));
+        long const owner = DurableFile::GetTemporaryOwner(name);
         if (owner == 0)
         {
             Fail("a file the writers should never leave: " + name);
             continue;
         }
         present.insert(name);
-        if (!IsAlive(owner) && m_Stale.insert(name).second)
+        // A temporary first seen after a run is that run's.
+        if (!IsAlive(owner) && m_Stale.emplace(name, isTrack).second)
         {
-            Figures& figures = name.compare(0, 12, "song.ogg.trk") == 0 ? m_TrackFigures : m_TableFigures;
+            Figures& figures = isTrack ? m_TrackFigures : m_TableFigures;
             ++figures.m_TemporariesLeft;
         }
     }
     // Temporaries removed since the last look: by a writer's clean-up.
     for (auto it = m_Stale.begin(); it != m_Stale.end();)
     {
-        if (present.count(*it))
+        if (present.count(it->first))
         {
             ++it;
             continue;
         }
-        Figures& figures = it->compare(0, 12, "song.ogg.trk") == 0 ? m_TrackFigures : m_TableFigures;
+        Figures& figures = it->second ? m_TrackFigures : m_TableFigures;
         ++figures.m_TemporariesRemoved;
         it = m_Stale.erase(it);
     }
-    // A save that ran to its end has removed every temporary of its file that
-    // a killed writer had left before it started. Those of live processes stay:
-    // after a wrap of the process ids the owner may be a stranger, so only a
-    // temporary whose owner was gone before the save and still is counts.
+    // A save that ran to its end has removed every temporary of the folder
+    // that a killed writer had left before it started. Those of live processes
+    // stay: after a wrap of the process ids the owner may be a stranger, so
+    // only a temporary whose owner was gone before the save and still is
+    // counts.
     if (run.m_Done && run.m_Status == 0)
     {
         for (std::string const& name : present)
         {
-            long const owner = GetTemporaryOwner(name, base);
+            long const owner = DurableFile::GetTemporaryOwner(name);
             if (owner != 0 && staleBefore.count(name) && !IsAlive(owner))
                 Fail("a finished save left the stale temporary " + name);
         }
