@@ -115,7 +115,7 @@ int GenerateTrkMp3::Open(std::string const& songPath)
     // Only a frame count tells the length for sure; the estimate from the
     // size below leaves an over-long song to Close.
     if (m_HeaderFrames > 0 &&
-        IsTooLong(static_cast<I64>(m_HeaderFrames + 1) * frameSamples, m_SampleRate, m_Channels))
+        IsTooLong((static_cast<I64>(m_HeaderFrames) + 1) * frameSamples, m_SampleRate, m_Channels))
     {
         CloseSong();
         return -4;
