@@ -116,6 +116,21 @@ bool GenerateTrk::IsTooLong(I64 frames, I32 sampleRate, I32 channels) const
     return true;
 }
 
+void GenerateTrk::BeginAnalysis()
+{
+    m_Points.clear();
+    m_Times.clear();
+    m_BlockFill = 0;
+    m_Damaged = false;
+}
+
+void GenerateTrk::BeginMeasuring(I32 sampleRate, I32 channels)
+{
+    m_Spectrum.Init(sampleRate, channels);
+    m_LastPointTime = 0.0f;
+    m_LevelSum = Vector3T<float>(0.0f, 0.0f, 0.0f);
+}
+
 GenerateTrk* GenerateTrk::Create(std::string const& songPath, bool reanalyse)
 {
     GenerateTrk* trk = nullptr;

@@ -89,6 +89,11 @@ protected:
     // race takes, so that it is refused before a block is analysed; a song
     // whose length no header gives is refused by Close, after the analysis.
     bool IsTooLong(Velmora::I64 frames, Velmora::I32 sampleRate, Velmora::I32 channels) const;
+    // For Open: forgets what an earlier analysis made (points, times, a part
+    // block, the damage mark), and, once the stream's format is known, starts
+    // the measuring afresh.
+    void BeginAnalysis();
+    void BeginMeasuring(Velmora::I32 sampleRate, Velmora::I32 channels);
 
     Velmora::I16 m_Block[SpectrumAnalyzer::FftSize];
     float m_LastPointTime;

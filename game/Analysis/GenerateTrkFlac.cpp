@@ -53,10 +53,7 @@ int GenerateTrkFlac::Open(std::string const& songPath)
 
     // Opening again starts a fresh analysis.
     CloseSong();
-    m_Points.clear();
-    m_Times.clear();
-    m_BlockFill = 0;
-    m_Damaged = false;
+    BeginAnalysis();
     m_HaveInfo = m_Failed = false;
     m_Channels = m_Bits = m_SampleRate = 0;
     m_TotalSamples = m_DecodedSamples = 0;
@@ -143,9 +140,7 @@ int GenerateTrkFlac::Open(std::string const& songPath)
     }
 
     m_Pcm.resize(static_cast<std::size_t>(MaxBlockSize) * m_Channels);
-    m_Spectrum.Init(static_cast<I32>(m_SampleRate), static_cast<I32>(m_Channels));
-    m_LastPointTime = 0.0f;
-    m_LevelSum = Vector3T<float>(0.0f, 0.0f, 0.0f);
+    BeginMeasuring(static_cast<I32>(m_SampleRate), static_cast<I32>(m_Channels));
     return 1;
 }
 

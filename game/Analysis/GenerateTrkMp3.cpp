@@ -65,10 +65,7 @@ int GenerateTrkMp3::Open(std::string const& songPath)
 
     // Opening again starts a fresh analysis.
     CloseSong();
-    m_Points.clear();
-    m_Times.clear();
-    m_BlockFill = 0;
-    m_Damaged = false;
+    BeginAnalysis();
     m_EndOfFile = false;
     m_PcmCount = m_PcmPosition = 0;
     m_Channels = m_SampleRate = 0;
@@ -142,9 +139,7 @@ int GenerateTrkMp3::Open(std::string const& songPath)
         m_Duration = static_cast<float>(static_cast<double>(audio) * 8.0 / m_Frame.header.bitrate);
     }
 
-    m_Spectrum.Init(m_SampleRate, m_Channels);
-    m_LastPointTime = 0.0f;
-    m_LevelSum = Vector3T<float>(0.0f, 0.0f, 0.0f);
+    BeginMeasuring(m_SampleRate, m_Channels);
     return 1;
 }
 

@@ -42,8 +42,7 @@ int GenerateTrkOgg::Open(std::string const& songPath)
 
     // Opening again starts a fresh analysis.
     CloseSong();
-    m_Points.clear();
-    m_Times.clear();
+    BeginAnalysis();
 
     m_SongPath = songPath;
     Logger::Instance()->p("[I] ").p("GenerateTrk for ").p(songPath).pLF();
@@ -80,9 +79,7 @@ int GenerateTrkOgg::Open(std::string const& songPath)
     if (frames > 0 && IsTooLong(frames, static_cast<I32>(info->rate), info->channels))
         return -4;
 
-    m_Spectrum.Init(static_cast<I32>(info->rate), info->channels);
-    m_LastPointTime = 0.0f;
-    m_LevelSum = Vector3T<float>(0.0f, 0.0f, 0.0f);
+    BeginMeasuring(static_cast<I32>(info->rate), info->channels);
     return 1;
 }
 
