@@ -195,13 +195,13 @@ int GenerateTrk::Close()
             .p("GenerateTrk::Close: Damaged song, no track file for ")
             .p(m_SongPath)
             .pLF();
-        return -4;
+        return Damaged;
     }
     std::size_t const count = m_Points.size();
     if (count < static_cast<std::size_t>(MinPointCount) || m_Times.size() != count)
     {
         Logger::Instance()->p("[W] ").p("GenerateTrk::Close: Insufficient Data for ").p(m_SongPath).pLF();
-        return -1;
+        return TooFewPoints;
     }
     if (count > static_cast<std::size_t>(MaxPointCount))
     {
@@ -214,19 +214,19 @@ int GenerateTrk::Close()
             .p(") for ")
             .p(m_SongPath)
             .pLF();
-        return -3;
+        return TooManyPoints;
     }
 
     DurableFile::Result const result = TrackFile::Write(m_SongPath + ".trk", m_Points, m_Times);
     if (result == DurableFile::CannotCreate)
     {
         Logger::Instance()->p("[E] ").p("Cannot open .trk file for ").p(m_SongPath).pLF();
-        return -2;
+        return CannotWrite;
     }
     if (result != DurableFile::Written)
     {
         Logger::Instance()->p("[E] ").p("Cannot write .trk file for ").p(m_SongPath).pLF();
-        return -2;
+        return CannotWrite;
     }
-    return 1;
+    return Written;
 }
