@@ -82,28 +82,21 @@ bool ReadTrack(std::string const& trackPath, Array<Vector3T<Fixed>>& positions, 
         float const x = in.ReadFloat();
         float const y = in.ReadFloat();
         float const z = in.ReadFloat();
+        bool const dataRead = !in.IsFailed();
+        float const t = in.ReadFloat();
         if (in.IsFailed())
         {
             if (log)
                 log->p("[E] ")
-                    .p("AudioTrack::Init: Read of Data @ ControlPoint #")
+                    .p("AudioTrack::Init: Read of ")
+                    .p(dataRead ? "Time" : "Data")
+                    .p(" @ ControlPoint #")
                     .p(remaining)
                     .p(" failed.")
                     .pLF();
             return Fail(positions, times);
         }
         positions.push_back(Vector3T<Fixed>(Fixed(x), Fixed(y), Fixed(z)));
-        float const t = in.ReadFloat();
-        if (in.IsFailed())
-        {
-            if (log)
-                log->p("[E] ")
-                    .p("AudioTrack::Init: Read of Time @ ControlPoint #")
-                    .p(remaining)
-                    .p(" failed.")
-                    .pLF();
-            return Fail(positions, times);
-        }
         times.push_back(Fixed(t));
     }
 

@@ -9,6 +9,19 @@
 #include "Velmora/Memory/Memory.h"
 #include "Velmora/Types.h"
 
+namespace ByteFile
+{
+// Reads at most `limit` bytes from the start of `path` into `bytes`, the file
+// opened as RegularFile opens the player's files (anything but a regular file
+// refused with its log line, a FIFO without waiting); `fileSize` gets the size
+// of the whole file. A format whose reader never reads past `limit` bytes
+// reads a file of any size the same way, and a damaged or foreign file never
+// costs more memory than that. False when the file cannot be opened; a read
+// error ends the bytes where it happened, as a short file.
+bool ReadStart(std::string const& path, std::size_t limit, Velmora::Array<Velmora::U8>& bytes,
+               long long& fileSize);
+} // namespace ByteFile
+
 // A file's bytes collected in order, 16- and 32-bit values little-endian.
 class ByteWriter
 {
@@ -29,16 +42,3 @@ public:
 private:
     Velmora::Array<Velmora::U8> m_Bytes;
 };
-
-namespace ByteFile
-{
-// Reads at most `limit` bytes from the start of `path` into `bytes`, the file
-// opened as RegularFile opens the player's files (anything but a regular file
-// refused with its log line, a FIFO without waiting); `fileSize` gets the size
-// of the whole file. A format whose reader never reads past `limit` bytes
-// reads a file of any size the same way, and a damaged or foreign file never
-// costs more memory than that. False when the file cannot be opened; a read
-// error ends the bytes where it happened, as a short file.
-bool ReadStart(std::string const& path, std::size_t limit, Velmora::Array<Velmora::U8>& bytes,
-               long long& fileSize);
-} // namespace ByteFile
