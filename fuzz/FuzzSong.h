@@ -50,7 +50,7 @@ inline int AnalyseSong(std::uint8_t const* data, std::size_t size, char const* e
     if (!(duration >= 0.0f) || std::isinf(duration))
         __builtin_trap();
     int blocks = 0;
-    while (blocks < MaxSongBlocks && trk->Process() == 1)
+    while (blocks < MaxSongBlocks && trk->Process() == GenerateTrk::BlockAnalysed)
         ++blocks;
     if (trk->GetTime() < 0.0f)
         __builtin_trap();
@@ -69,7 +69,7 @@ inline int AnalyseSong(std::uint8_t const* data, std::size_t size, char const* e
     }
 
     int const result = trk->Close();
-    if (result != 1)
+    if (result != GenerateTrk::Written)
     {
         if (::access(trackPath.c_str(), F_OK) == 0)
             __builtin_trap(); // a failed close leaves no file

@@ -14,27 +14,8 @@
 #include "Storage/DurableFile.h"
 #include "Velmora/Memory/Ptr.h"
 #include "Velmora/System/Logger.h"
-#include "Velmora/System/RegularFile.h"
 
 using namespace Velmora;
-
-namespace
-{
-void PutLE32(unsigned char* out, U32 value)
-{
-    out[0] = static_cast<unsigned char>(value);
-    out[1] = static_cast<unsigned char>(value >> 8);
-    out[2] = static_cast<unsigned char>(value >> 16);
-    out[3] = static_cast<unsigned char>(value >> 24);
-}
-
-void PutFloat(unsigned char* out, float value)
-{
-    U32 bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    PutLE32(out, bits);
-}
-} // namespace
 
 bool GenerateTrk::TrackExists(std::string const& songPath)
 {
@@ -214,13 +195,13 @@ int GenerateTrk::Close()
             .p("GenerateTrk::Close: Damaged song, no track file for ")
             .p(m_SongPath)
             .pLF();
-        return -4;
+        return Damaged;
     }
     std::size_t const count = m_Points.size();
     if (count < static_cast<std::size_t>(MinPointCount) || m_Times.size() != count)
     {
         Logger::Instance()->p("[W] ").p("GenerateTrk::Close: Insufficient Data for ").p(m_SongPath).pLF();
-        return -1;
+        return TooFewPoints;
     }
     if (count > static_cast<std::size_t>(MaxPointCount))
     {
@@ -233,35 +214,19 @@ int GenerateTrk::Close()
             .p(") for ")
             .p(m_SongPath)
             .pLF();
-        return -3;
+        return TooManyPoints;
     }
 
-    // Version 1, the record count, then x, y, z and time of every record: 32-bit
-    // little-endian values, no padding, nothing after the last record.
-    Array<unsigned char> data(8 + 16 * count);
-    PutLE32(&data[0], 1u);
-    PutLE32(&data[4], static_cast<U32>(count));
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        unsigned char* record = &data[8 + 16 * i];
-        PutFloat(record + 0, m_Points[i].x);
-        PutFloat(record + 4, m_Points[i].y);
-        PutFloat(record + 8, m_Points[i].z);
-        PutFloat(record + 12, m_Times[i]);
-    }
-
-    // A track file marks its song as analysed for good, so a file torn by a
-    // power loss must never appear under its name.
-    DurableFile::Result const result = DurableFile::Write(m_SongPath + ".trk", data.data(), data.size());
+    DurableFile::Result const result = TrackFile::Write(m_SongPath + ".trk", m_Points, m_Times);
     if (result == DurableFile::CannotCreate)
     {
         Logger::Instance()->p("[E] ").p("Cannot open .trk file for ").p(m_SongPath).pLF();
-        return -2;
+        return CannotWrite;
     }
     if (result != DurableFile::Written)
     {
         Logger::Instance()->p("[E] ").p("Cannot write .trk file for ").p(m_SongPath).pLF();
-        return -2;
+        return CannotWrite;
     }
-    return 1;
+    return Written;
 }

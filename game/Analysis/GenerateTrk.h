@@ -7,7 +7,7 @@
 // Created by Create() through the engine's typed allocation and held by a
 // Ptr<GenerateTrk>; the last reference destroys it through the virtual
 // destructor. The caller calls Process() until it returns something other than
-// 1 (the Convert state does ten calls per frame), then Close() once.
+// BlockAnalysed (the Convert state does ten calls per frame), then Close() once.
 #include <cstddef>
 #include <string>
 
@@ -46,18 +46,40 @@ public:
     // analysis; the new file then replaces it when Close() succeeds.
     static GenerateTrk* Create(std::string const& songPath, bool reanalyse = false);
 
+    // What Open, Process and Close return: the numbers stay those of the
+    // interface (an int), each function with names of its own.
+    enum OpenResult
+    {
+        Opened = 1,        // ready to Process (or the song needs no analysis)
+        CannotOpen = -1,   // the song file cannot be opened (or is no regular file)
+        CannotDecode = -2, // the decoder cannot start, or finds no stream of its kind
+        Unsupported = -3,  // a stream the analysis does not take (channels, bits, rate)
+        TooLong = -4       // the song would give more control points than a race takes
+    };
+    enum ProcessResult
+    {
+        BlockAnalysed = 1, // one more block was analysed
+        SongEnded = 0      // the song has ended, or decoding failed
+    };
+    enum CloseResult
+    {
+        Written = 1,        // the track file was written
+        TooFewPoints = -1,  // fewer than MinPointCount control points were collected
+        CannotWrite = -2,   // the file cannot be created or written
+        TooManyPoints = -3, // more control points than a race can use (a file the
+                            // race would refuse would still mark the song as
+                            // analysed for good)
+        Damaged = -4        // the decoder found the song damaged or cut short (its
+                            // track would be only part of the song, and would
+                            // still mark it as analysed for good)
+    };
+
     virtual ~GenerateTrk() = 0;
-    // 1 when ready (or when the song needs no analysis), negative on failure.
+    // An OpenResult: Opened when ready, negative on failure.
     virtual int Open(std::string const& songPath) = 0;
-    // Decodes and analyses one block: 1 when a block was analysed, 0 when the
-    // song has ended or decoding failed.
+    // Decodes and analyses one block: a ProcessResult.
     virtual int Process() = 0;
-    // Writes the track file: 1 when written, -1 when fewer than 8 control points
-    // were collected, -2 when the file cannot be created or written, -3 when the
-    // song gave more control points than a race can use (a file the race would
-    // refuse would still mark the song as analysed for good), -4 when the
-    // decoder found the song damaged or cut short (its track would be only part
-    // of the song, and would still mark it as analysed for good).
+    // Writes the track file: a CloseResult.
     virtual int Close();
     // Length of the song in seconds when the decoder knows it, else 0.
     virtual float GetDuration() const;

@@ -49,7 +49,7 @@ void GenerateTrkFlac::Fail(char const* reason)
 int GenerateTrkFlac::Open(std::string const& songPath)
 {
     if (!m_Reanalyse && TrackExists(songPath))
-        return 1;
+        return Opened;
 
     // Opening again starts a fresh analysis.
     CloseSong();
@@ -65,7 +65,7 @@ int GenerateTrkFlac::Open(std::string const& songPath)
     if (!file)
     {
         Logger::Instance()->p("[E] ").p("Cannot open ").p(songPath).p(".").pLF();
-        return -1;
+        return CannotOpen;
     }
     m_Decoder = FLAC__stream_decoder_new();
     if (!m_Decoder ||
@@ -77,7 +77,7 @@ int GenerateTrkFlac::Open(std::string const& songPath)
             FLAC__stream_decoder_delete(m_Decoder);
         m_Decoder = nullptr;
         Logger::Instance()->p("[E] ").p("GenerateTrkFlac::Open: the FLAC decoder cannot start.").pLF();
-        return -2;
+        return CannotDecode;
     }
 
     // The stream information comes first in every FLAC file.
@@ -91,7 +91,7 @@ int GenerateTrkFlac::Open(std::string const& songPath)
             .p(".")
             .pLF();
         CloseSong();
-        return -2;
+        return CannotDecode;
     }
     if (m_Channels != 1 && m_Channels != 2)
     {
@@ -104,7 +104,7 @@ int GenerateTrkFlac::Open(std::string const& songPath)
             .p(" channels; only mono and stereo songs can be analysed.")
             .pLF();
         CloseSong();
-        return -3;
+        return Unsupported;
     }
     if (m_Bits != 8 && m_Bits != 16 && m_Bits != 24)
     {
@@ -117,7 +117,7 @@ int GenerateTrkFlac::Open(std::string const& songPath)
             .p("-bit samples; only 8, 16 and 24 bits can be analysed.")
             .pLF();
         CloseSong();
-        return -3;
+        return Unsupported;
     }
     if (m_SampleRate == 0)
     {
@@ -128,7 +128,7 @@ int GenerateTrkFlac::Open(std::string const& songPath)
             .p(" has no sample rate.")
             .pLF();
         CloseSong();
-        return -3;
+        return Unsupported;
     }
 
     // The stream information's sample count (0 when it does not say).
@@ -136,12 +136,12 @@ int GenerateTrkFlac::Open(std::string const& songPath)
                                         static_cast<I32>(m_Channels)))
     {
         CloseSong();
-        return -4;
+        return TooLong;
     }
 
     m_Pcm.resize(static_cast<std::size_t>(MaxBlockSize) * m_Channels);
     BeginMeasuring(static_cast<I32>(m_SampleRate), static_cast<I32>(m_Channels));
-    return 1;
+    return Opened;
 }
 
 int GenerateTrkFlac::Process()
@@ -153,21 +153,21 @@ int GenerateTrkFlac::Process()
             bool analysed = false;
             m_PcmPosition += FeedBlock(&m_Pcm[m_PcmPosition], m_PcmCount - m_PcmPosition, analysed);
             if (analysed)
-                return 1;
+                return BlockAnalysed;
             continue;
         }
         // A partial block at the end of the song is dropped.
         if (!m_Decoder || m_Failed)
         {
             CloseSong();
-            return 0;
+            return SongEnded;
         }
         if (FLAC__stream_decoder_get_state(m_Decoder) == FLAC__STREAM_DECODER_END_OF_STREAM)
         {
             if (m_TotalSamples > 0 && m_DecodedSamples < m_TotalSamples)
                 Fail("the stream ends before its last sample");
             CloseSong();
-            return 0;
+            return SongEnded;
         }
         if (!FLAC__stream_decoder_process_single(m_Decoder))
             Fail(FLAC__StreamDecoderStateString[FLAC__stream_decoder_get_state(m_Decoder)]);

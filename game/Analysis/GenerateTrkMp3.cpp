@@ -61,7 +61,7 @@ void GenerateTrkMp3::CloseSong()
 int GenerateTrkMp3::Open(std::string const& songPath)
 {
     if (!m_Reanalyse && TrackExists(songPath))
-        return 1;
+        return Opened;
 
     // Opening again starts a fresh analysis.
     CloseSong();
@@ -82,7 +82,7 @@ int GenerateTrkMp3::Open(std::string const& songPath)
     if (!m_SongFile)
     {
         Logger::Instance()->p("[E] ").p("Cannot open ").p(songPath).p(".").pLF();
-        return -1;
+        return CannotOpen;
     }
     m_FileSize = std::fseek(m_SongFile, 0, SEEK_END) == 0 ? std::ftell(m_SongFile) : -1;
     if (m_FileSize < 0)
@@ -104,7 +104,7 @@ int GenerateTrkMp3::Open(std::string const& songPath)
             .p(".")
             .pLF();
         CloseSong();
-        return -2;
+        return CannotDecode;
     }
     ReadFrameCountHeader();
 
@@ -115,7 +115,7 @@ int GenerateTrkMp3::Open(std::string const& songPath)
         IsTooLong((static_cast<I64>(m_HeaderFrames) + 1) * frameSamples, m_SampleRate, m_Channels))
     {
         CloseSong();
-        return -4;
+        return TooLong;
     }
     if (m_HeaderFrames > 0)
     {
@@ -140,7 +140,7 @@ int GenerateTrkMp3::Open(std::string const& songPath)
     }
 
     BeginMeasuring(m_SampleRate, m_Channels);
-    return 1;
+    return Opened;
 }
 
 void GenerateTrkMp3::SkipTags()
@@ -324,12 +324,12 @@ int GenerateTrkMp3::Process()
             m_PcmPosition += static_cast<int>(FeedBlock(
                 m_Pcm + m_PcmPosition, static_cast<std::size_t>(m_PcmCount - m_PcmPosition), analysed));
             if (analysed)
-                return 1;
+                return BlockAnalysed;
             continue;
         }
         // A partial block at the end of the song is dropped.
         if (!DecodeFrame())
-            return 0;
+            return SongEnded;
     }
 }
 

@@ -38,7 +38,7 @@ void GenerateTrkOgg::CloseSong()
 int GenerateTrkOgg::Open(std::string const& songPath)
 {
     if (!m_Reanalyse && TrackExists(songPath))
-        return 1;
+        return Opened;
 
     // Opening again starts a fresh analysis.
     CloseSong();
@@ -51,14 +51,14 @@ int GenerateTrkOgg::Open(std::string const& songPath)
     if (!m_SongFile)
     {
         Logger::Instance()->p("[E] ").p("Cannot open ").p(songPath).p(".").pLF();
-        return -1;
+        return CannotOpen;
     }
     // On failure Tremor leaves the stream open; the destructor closes it.
     if (ov_open(m_SongFile, &m_Decoder, nullptr, 0) != 0)
     {
         std::memset(&m_Decoder, 0, sizeof(m_Decoder));
         Logger::Instance()->p("[E] ").p("ov_open failed.").pLF();
-        return -2;
+        return CannotDecode;
     }
     m_DecoderOpen = true;
 
@@ -71,22 +71,22 @@ int GenerateTrkOgg::Open(std::string const& songPath)
     if (!info || (info->channels != 1 && info->channels != 2) || rate <= 0 || rate > 0x7FFFFFFFLL)
     {
         Logger::Instance()->p("[E] ").p("Invalid Ogg/Vorbis File.").pLF();
-        return -3;
+        return Unsupported;
     }
 
     // The length the stream's last page gives (the file is seekable).
     ogg_int64_t const frames = ov_pcm_total(&m_Decoder, -1);
     if (frames > 0 && IsTooLong(frames, static_cast<I32>(info->rate), info->channels))
-        return -4;
+        return TooLong;
 
     BeginMeasuring(static_cast<I32>(info->rate), info->channels);
-    return 1;
+    return Opened;
 }
 
 int GenerateTrkOgg::Process()
 {
     if (!m_DecoderOpen)
-        return 0;
+        return SongEnded;
     // Exactly one full block; a partial block at the end of the song is dropped.
     char* const block = reinterpret_cast<char*>(m_Block);
     int const size = static_cast<int>(sizeof(m_Block));
@@ -96,11 +96,11 @@ int GenerateTrkOgg::Process()
         int stream = 0;
         long const n = ov_read(&m_Decoder, block + received, size - received, &stream);
         if (n <= 0)
-            return 0; // end of the song, a decoding error or a gap in the data
+            return SongEnded; // end of the song, a decoding error or a gap in the data
         received += static_cast<int>(n);
     }
     AccumulateBlock();
-    return 1;
+    return BlockAnalysed;
 }
 
 float GenerateTrkOgg::GetDuration() const

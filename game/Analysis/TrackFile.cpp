@@ -1,43 +1,20 @@
 #include "Analysis/TrackFile.h"
 
-#include <cstdio>
-#include <cstring>
-
+#include "Storage/ByteFile.h"
+#include "Velmora/Import/ByteReader.h"
 #include "Velmora/System/Logger.h"
-#include "Velmora/System/RegularFile.h"
 
 using namespace Velmora;
 
 namespace
 {
-// One little-endian 32-bit value; false on a short read.
-bool ReadLE32(FILE* file, U32& value)
+bool Fail(Array<Vector3T<Fixed>>& positions, Array<Fixed>& times)
 {
-    unsigned char bytes[4];
-    if (std::fread(bytes, 1, 4, file) != 4)
-        return false;
-    value = static_cast<U32>(bytes[0]) | static_cast<U32>(bytes[1]) << 8 | static_cast<U32>(bytes[2]) << 16 |
-            static_cast<U32>(bytes[3]) << 24;
-    return true;
-}
-
-bool ReadFloat(FILE* file, float& value)
-{
-    U32 bits;
-    if (!ReadLE32(file, bits))
-        return false;
-    std::memcpy(&value, &bits, sizeof(value));
-    return true;
-}
-
-bool Fail(FILE* file, Array<Vector3T<Fixed>>& positions, Array<Fixed>& times)
-{
-    if (file)
-        std::fclose(file);
     positions.clear();
     times.clear();
     return false;
 }
+
 // The reading itself; `log` null reads without a word.
 bool ReadTrack(std::string const& trackPath, Array<Vector3T<Fixed>>& positions, Array<Fixed>& times,
                Logger* log)
@@ -45,40 +22,46 @@ bool ReadTrack(std::string const& trackPath, Array<Vector3T<Fixed>>& positions, 
     positions.clear();
     times.clear();
 
-    FILE* file = RegularFile::OpenStream(trackPath);
-    if (!file)
+    // No reading goes past the largest file the race takes, so only that much
+    // of a file is read (and a larger one reads as it always did).
+    Array<U8> bytes;
+    long long fileSize = 0;
+    if (!ByteFile::ReadStart(trackPath,
+                             TrackFile::HeaderSize + TrackFile::RecordSize * TrackFile::MaxRecordCount, bytes,
+                             fileSize))
     {
         if (log)
             log->p("[E] ").p("AudioTrack failed to open ").p(trackPath).pLF();
-        return Fail(nullptr, positions, times);
+        return Fail(positions, times);
     }
+    ByteReader in(bytes.data(), bytes.size());
     if (log)
         log->p("[D] ").p("AudioTrack::Init: reading TrackData.").pLF();
 
-    U32 word;
-    if (!ReadLE32(file, word))
+    I32 const version = in.ReadI32();
+    if (in.IsFailed())
     {
         if (log)
             log->p("[E] ").p("AudioTrack::Init: TrackData version read failed.").pLF();
-        return Fail(file, positions, times);
+        return Fail(positions, times);
     }
-    if (static_cast<I32>(word) > 1)
+    if (version > 1)
     {
         if (log)
             log->p("[E] ").p("AudioTrack::Init: Track file has an incompatible Version.").pLF();
-        return Fail(file, positions, times);
+        return Fail(positions, times);
     }
 
     positions.push_back(Vector3T<Fixed>(Fixed(0), Fixed(0), Fixed(0)));
     times.push_back(Fixed(0));
 
-    if (!ReadLE32(file, word))
+    I32 const count = in.ReadI32();
+    if (in.IsFailed())
     {
         if (log)
             log->p("[E] ").p("AudioTrack::Init: Read controlpoints count failed.").pLF();
-        return Fail(file, positions, times);
+        return Fail(positions, times);
     }
-    I32 const count = static_cast<I32>(word);
     if (count > TrackFile::MaxRecordCount)
     {
         if (log)
@@ -89,44 +72,39 @@ bool ReadTrack(std::string const& trackPath, Array<Vector3T<Fixed>>& positions, 
                 .p(TrackFile::MaxRecordCount)
                 .p(").")
                 .pLF();
-        return Fail(file, positions, times);
+        return Fail(positions, times);
     }
 
     // The arrays grow record by record: the count is not trusted for allocation.
     for (I32 i = 0; i < count; ++i)
     {
         I32 const remaining = count - 1 - i;
-        float x, y, z, t;
-        if (!ReadFloat(file, x) || !ReadFloat(file, y) || !ReadFloat(file, z))
+        float const x = in.ReadFloat();
+        float const y = in.ReadFloat();
+        float const z = in.ReadFloat();
+        bool const dataRead = !in.IsFailed();
+        float const t = in.ReadFloat();
+        if (in.IsFailed())
         {
             if (log)
                 log->p("[E] ")
-                    .p("AudioTrack::Init: Read of Data @ ControlPoint #")
+                    .p("AudioTrack::Init: Read of ")
+                    .p(dataRead ? "Time" : "Data")
+                    .p(" @ ControlPoint #")
                     .p(remaining)
                     .p(" failed.")
                     .pLF();
-            return Fail(file, positions, times);
+            return Fail(positions, times);
         }
         positions.push_back(Vector3T<Fixed>(Fixed(x), Fixed(y), Fixed(z)));
-        if (!ReadFloat(file, t))
-        {
-            if (log)
-                log->p("[E] ")
-                    .p("AudioTrack::Init: Read of Time @ ControlPoint #")
-                    .p(remaining)
-                    .p(" failed.")
-                    .pLF();
-            return Fail(file, positions, times);
-        }
         times.push_back(Fixed(t));
     }
-    std::fclose(file);
 
     if (positions.size() < 2)
     {
         if (log)
             log->p("[E] ").p("AudioTrack::Init: TrackData invalid.").pLF();
-        return Fail(nullptr, positions, times);
+        return Fail(positions, times);
     }
     // The track starts at the first measured point.
     positions[0] = positions[1];
@@ -146,4 +124,21 @@ bool TrackFile::IsAccepted(std::string const& trackPath)
     Array<Vector3T<Fixed>> positions;
     Array<Fixed> times;
     return ReadTrack(trackPath, positions, times, nullptr);
+}
+
+DurableFile::Result TrackFile::Write(std::string const& trackPath, Array<Vector3T<float>> const& points,
+                                     Array<float> const& times)
+{
+    std::size_t const count = points.size();
+    ByteWriter out;
+    out.PutI32(1);
+    out.PutI32(static_cast<I32>(count));
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        out.PutFloat(points[i].x);
+        out.PutFloat(points[i].y);
+        out.PutFloat(points[i].z);
+        out.PutFloat(times[i]);
+    }
+    return out.Save(trackPath);
 }

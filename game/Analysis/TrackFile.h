@@ -1,7 +1,15 @@
 #pragma once
-// Reading a track file for the race: the control points (low, middle and high
-// band levels) and their song times, as the highway and the lanes take them.
+// A song's track file (song path + ".trk"): the control points of its analysis
+// (low, middle and high band levels) and their song times, written by the
+// analysis and read by the race for its highway and lanes.
+//
+// The file: version 1, the record count, then x, y, z and time of every
+// record: 32-bit little-endian values (the count an int32, the rest IEEE
+// singles), no padding, nothing after the last record.
+#include <cstddef>
 #include <string>
+
+#include "Storage/DurableFile.h"
 
 #include "Velmora/Math/Fixed.h"
 #include "Velmora/Math/Vector.h"
@@ -13,6 +21,17 @@ public:
     // The highway indexes its vertices with 16 bits, which limits it to 32768
     // control points: the origin plus at most 32767 records.
     static constexpr Velmora::I32 MaxRecordCount = 32767;
+    static constexpr std::size_t HeaderSize = 8;
+    static constexpr std::size_t RecordSize = 16;
+
+    // Writes the records (points[i] and times[i], as many of each) as the
+    // track file 'trackPath'. A track file marks its song as analysed for
+    // good, so it is saved through DurableFile: a file torn by a power loss
+    // never appears under its name. Nothing is logged; the caller says what
+    // failed.
+    static DurableFile::Result Write(std::string const& trackPath,
+                                     Velmora::Array<Velmora::Vector3T<float>> const& points,
+                                     Velmora::Array<float> const& times);
 
     // Reads 'trackPath' (the song path + ".trk"), as the first step of building
     // a race's highway. On success 'positions' and 'times' hold N + 1 elements:

@@ -3,40 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include <sys/stat.h>
-
 #include "Menus/MenuText.h"
-#include "Storage/DurableFile.h"
-#include "Velmora/System/Logger.h"
-#include "Velmora/System/RegularFile.h"
 
 using namespace Velmora;
 
 namespace
 {
-// Reads one little-endian int32; false on a short read.
-bool ReadI32(FILE* file, I32& value)
-{
-    unsigned char bytes[4];
-    if (std::fread(bytes, 1, sizeof(bytes), file) != sizeof(bytes))
-        return false;
-    value = static_cast<I32>(static_cast<U32>(bytes[0]) | static_cast<U32>(bytes[1]) << 8 |
-                             static_cast<U32>(bytes[2]) << 16 | static_cast<U32>(bytes[3]) << 24);
-    return true;
-}
-
-void PutI32(Array<unsigned char>& out, I32 value)
-{
-    U32 const bits = static_cast<U32>(value);
-    for (int shift = 0; shift < 32; shift += 8)
-        out.push_back(static_cast<unsigned char>(bits >> shift));
-}
-
-std::string Quoted(std::string const& path)
-{
-    return "\"" + path + "\"";
-}
-
 Transform* MakeText(Group* parent, Shader* shader, Fixed x, Fixed y, Ptr<TextGeometry>& text)
 {
     Transform* transform = Transform::Create();
@@ -75,84 +47,14 @@ bool HiscoreTable::Load(std::string const& path)
 {
     Clear();
     m_FilePath = path;
-    FILE* file = RegularFile::OpenStream(path);
-    if (!file)
-    {
-        Logger::Instance()->p("[W] ").p(Quoted(path)).p(" failed to open for reading.").pLF();
-        return false;
-    }
-    I32 version = 0;
-    if (!ReadI32(file, version) || version > 1)
-    {
-        Logger::Instance()->p("[W] ").p(Quoted(path)).p(" failed to read version.").pLF();
-        std::fclose(file);
-        return false;
-    }
-
-    // A name is never longer than what is left of the file: a damaged length
-    // ends the reading instead of asking for memory the file cannot fill.
-    struct stat status;
-    long long left = ::fstat(::fileno(file), &status) == 0 ? static_cast<long long>(status.st_size) - 4 : 0;
-    int count = 0;
-    bool damaged = false;
-    for (; count < NumEntries; ++count)
-    {
-        // The stored entries end where the file ends.
-        int const next = std::fgetc(file);
-        if (next == EOF)
-            break;
-        std::ungetc(next, file);
-        I32 score = 0;
-        I32 length = 0;
-        damaged = !ReadI32(file, score) || !ReadI32(file, length);
-        if (damaged)
-            break;
-        left -= 8;
-        damaged = length <= 0 || length > MaxStoredNameLength || length > left;
-        if (damaged)
-            break;
-        std::string name(static_cast<std::size_t>(length), '\0');
-        damaged = std::fread(&name[0], 1, name.size(), file) != name.size();
-        if (damaged)
-            break;
-        left -= length;
-        m_Entries[static_cast<std::size_t>(count)] = Entry{name, score};
-    }
-    std::fclose(file);
-    if (damaged)
-        Logger::Instance()
-            ->p("[W] ")
-            .p(Quoted(path))
-            .p(" is damaged after ")
-            .p(count)
-            .p(" hiscore entries.")
-            .pLF();
-    Logger::Instance()->p("[D] ").p(Quoted(path)).p(" ").p(count).p(" hiscore entries.").pLF();
-    return true;
+    return HiscoreFile::Read(path, m_Entries);
 }
 
 bool HiscoreTable::Save()
 {
     if (m_FilePath.empty())
         return false;
-    Array<unsigned char> data;
-    PutI32(data, 1);
-    for (Entry const& entry : m_Entries)
-    {
-        if (entry.m_Score <= 0)
-            break;
-        PutI32(data, entry.m_Score);
-        PutI32(data, static_cast<I32>(entry.m_Name.size()));
-        data.insert(data.end(), entry.m_Name.begin(), entry.m_Name.end());
-    }
-    // Written aside and renamed over the old table: a full card, a power loss
-    // or a kill in the middle never costs the song its table.
-    if (DurableFile::Write(m_FilePath, data.data(), data.size()) != DurableFile::Written)
-    {
-        Logger::Instance()->p("[E] ").p(Quoted(m_FilePath)).p(" failed top open for writing.").pLF();
-        return false;
-    }
-    return true;
+    return HiscoreFile::Write(m_FilePath, m_Entries);
 }
 
 bool HiscoreTable::AddScore(int score)

@@ -3,12 +3,10 @@
 // song path + ".scr". Shown as ten rows of rank, name and score; a new score is
 // inserted at its place and gets a name of 20 characters typed with a blinking
 // cursor. The Hiscore state decides when to load, insert, refresh and save and
-// maps the buttons to the editing operations.
-//
-// The file, little-endian: version (int32, 1), then for each stored entry from
-// the best down: score (int32, above 0), name length L (int32), L name bytes.
-// Entries with a score of 0 or less are not stored.
+// maps the buttons to the editing operations. The file is HiscoreFile's.
 #include <string>
+
+#include "Menus/HiscoreFile.h"
 
 #include "Velmora/Math/Fixed.h"
 #include "Velmora/Memory/Memory.h"
@@ -23,16 +21,12 @@ class HiscoreTable : public Velmora::Transform
     VELMORA_CLASS_ID(Velmora::Transform, "HST0")
 
 public:
-    struct Entry
-    {
-        std::string m_Name;
-        Velmora::I32 m_Score;
-    };
+    using Entry = HiscoreEntry;
 
     static constexpr int NumEntries = 10;
     static constexpr int NameLength = 20;
     // Longest stored name read back; the game writes 20 bytes.
-    static constexpr int MaxStoredNameLength = 64;
+    static constexpr int MaxStoredNameLength = HiscoreFile::MaxStoredNameLength;
     static constexpr char const* Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ";
     static constexpr int AlphabetLength = 37;
 

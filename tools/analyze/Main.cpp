@@ -171,7 +171,7 @@ SongResult AnalyseSong(std::string const& song, bool force, ProgressFunction con
 
     float const duration = trk->GetDuration();
     int blocks = 0;
-    while (trk->Process() == 1)
+    while (trk->Process() == GenerateTrk::BlockAnalysed)
     {
         // About ten redraws per second of a stereo 44.1 kHz song.
         if (++blocks % 128 == 0)
@@ -181,16 +181,16 @@ SongResult AnalyseSong(std::string const& song, bool force, ProgressFunction con
     int const result = trk->Close();
     double const elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::size_t const points = trk->GetPoints().size();
-    if (result == 1)
+    if (result == GenerateTrk::Written)
         return {Outcome::Analysed, Format("analysed %s (%zu points, %s of song in %.2f s)", song.c_str(),
                                           points, FormatTime(trk->GetTime()).c_str(), elapsed)};
-    if (result == -1)
+    if (result == GenerateTrk::TooFewPoints)
         return {Outcome::Failed, Format("FAILED   %s (too short: %zu control points, at least %d needed)",
                                         song.c_str(), points, GenerateTrk::MinPointCount)};
-    if (result == -3)
+    if (result == GenerateTrk::TooManyPoints)
         return {Outcome::Failed, Format("FAILED   %s (too long: %zu control points, a race takes at most %d)",
                                         song.c_str(), points, GenerateTrk::MaxPointCount)};
-    if (result == -4)
+    if (result == GenerateTrk::Damaged)
         return {Outcome::Failed, "FAILED   " + song + " (damaged or cut short)"};
     return {Outcome::Failed, "FAILED   " + song + " (cannot write the track file)"};
 }

@@ -44,13 +44,14 @@ void MainApp::UpdateConvert()
         return;
     }
 
-    int result = 1;
+    int result = GenerateTrk::BlockAnalysed;
     int blocks = 0;
     do
     {
         result = m_Generator->Process();
         ++blocks;
-    } while (result == 1 && (blocks < ConvertBlocksPerFrame || FrameBudget::HasTimeForMore(blocks)));
+    } while (result == GenerateTrk::BlockAnalysed &&
+             (blocks < ConvertBlocksPerFrame || FrameBudget::HasTimeForMore(blocks)));
 
     int const s = static_cast<int>(m_Generator->GetTime());
     if (m_ProgressText)
@@ -61,9 +62,9 @@ void MainApp::UpdateConvert()
     }
     if (m_LoadingTransform)
         m_LoadingTransform->SetRotation(Vector3T<Fixed>(Fixed::Zero, Fixed::Zero, Fixed((7 * s) % 360)));
-    if (result == 1)
+    if (result == GenerateTrk::BlockAnalysed)
         return;
-    Request(m_Generator->Close() == 1 ? StatePlayPrepare : StateMenu);
+    Request(m_Generator->Close() == GenerateTrk::Written ? StatePlayPrepare : StateMenu);
 }
 
 void MainApp::LeaveConvert()
