@@ -1,12 +1,11 @@
 #pragma once
 // What the engine asks of the machine it runs on, in one place: the devices,
-// the microsecond clock with the console's register window, the display's
+// the microsecond clock, the song analysis's share of a frame, the display's
 // rotation and the console's device files. Each platform implements all of it
 // once: the console in Velmora/System/Wiz/PlatformWiz.cpp, the PC in
 // host/engine/HostPlatform.cpp. The build links exactly one of the two, so the
 // rest of the engine (and the game) never asks which platform it is on.
 #include "Velmora/Memory/Ptr.h"
-#include "Velmora/System/System.h"
 #include "Velmora/Types.h"
 
 namespace Velmora
@@ -21,20 +20,42 @@ namespace Platform
 Ptr<Input> CreateInput();
 Ptr<AudioPlayer> CreateAudioPlayer();
 
-// The clock behind System. OpenClock is System::Init's part: the console maps
-// its register window from /dev/mem into `state` and starts the microsecond
-// timer there (false when it cannot); the PC has no window and starts its own
-// clock. CloseClock is System::Exit's part and undoes it.
-bool OpenClock(System::State& state);
-void CloseClock(System::State& state);
+// The clock behind System. OpenClock is System::Init's part: it starts the
+// microsecond timer (false when it cannot); the console's register window that
+// holds the timer is the console's own business. CloseClock is System::Exit's
+// part and undoes it.
+bool OpenClock();
+void CloseClock();
 // Microseconds, 32-bit, wrapping; 0 when there is no timer to read.
-U32 GetClockTicks(System::State const& state);
+U32 GetClockTicks();
 // True when the clock is the PC's virtual clock (VELMORA_VIRTUAL_CLOCK=1):
 // it moves exactly 1/60 s per frame, so runs repeat bit for bit. Never on the
 // console.
 bool IsClockVirtual();
 // Programs the CPU clock in MHz where the engine may set it (the console).
-void SetClockCPU(System::State& state, int mhz);
+void SetClockCPU(int mhz);
+
+// How much a frame may spend on the song analysis beyond the blocks that
+// every platform analyses per frame (ConsoleAnalysisBlocks, the console's
+// pace). At most one of the two is set; neither on the console, which
+// analyses its own blocks only.
+struct AnalysisBudget
+{
+    // Blocks per frame in all, exactly: the PC under the virtual clock, so
+    // that scripted runs are the same on every run and every machine.
+    int m_Blocks;
+    // Otherwise more blocks while the frame has used less than this many
+    // microseconds of the monotonic clock: the PC's real clock.
+    long m_Microseconds;
+};
+constexpr int ConsoleAnalysisBlocks = 10;
+// The PC's values: under the virtual clock VirtualClockAnalysisBlocks, or the
+// number that VELMORA_ANALYSIS_BLOCKS sets from ConsoleAnalysisBlocks to
+// VirtualClockAnalysisBlocks (so that a scripted run can analyse at the
+// console's pace when it is measured); otherwise AnalysisMicroseconds.
+constexpr int VirtualClockAnalysisBlocks = 64;
+constexpr long AnalysisMicroseconds = 12000;
+AnalysisBudget GetAnalysisBudget();
 
 // Asks the display to turn (the console's frame-buffer device).
 void SetScreenRotation(int rotation);

@@ -22,19 +22,22 @@ bool System::Init()
     TicksToSeconds = static_cast<double>(0.000001f);
     TicksToMilliSeconds = static_cast<double>(0.001f);
     Data = &s_State;
-    return Platform::OpenClock(s_State);
+    if (!Platform::OpenClock())
+        return false;
+    s_State.m_ClockCPU = -1;
+    return true;
 }
 
 bool System::Exit()
 {
-    Platform::CloseClock(s_State);
+    Platform::CloseClock();
     Data = nullptr;
     return true;
 }
 
 U32 System::GetSystemTimerTicks()
 {
-    return Platform::GetClockTicks(s_State);
+    return Platform::GetClockTicks();
 }
 
 void System::SleepMS(unsigned int ms)
@@ -51,7 +54,7 @@ void System::SetClockCPU(int mhz)
     if (mhz < 0)
         return;
     Logger::Instance()->p("[I] ").p("System::SetClockCPU:").p(mhz).pLF();
-    Platform::SetClockCPU(s_State, mhz);
+    Platform::SetClockCPU(mhz);
     s_State.m_ClockCPU = mhz;
 }
 

@@ -1,12 +1,11 @@
 #include "Flow/FrameBudget.h"
 
-#if defined(VELMORA_PLATFORM_HOST)
 #include <time.h>
 
-#include <cstdlib>
-
 #include "Flow/MainApp.h"
-#include "Velmora/System/Platform.h"
+
+static_assert(MainApp::ConvertBlocksPerFrame == Velmora::Platform::ConsoleAnalysisBlocks,
+              "every frame analyses the console's blocks; the platform's budget is counted from them");
 
 namespace
 {
@@ -18,37 +17,19 @@ long long NowMicroseconds()
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
-
-int BlocksUnderVirtualClock()
-{
-    static int const blocks = [] {
-        char const* text = std::getenv("VELMORA_ANALYSIS_BLOCKS");
-        int const n = text && *text ? std::atoi(text) : FrameBudget::VirtualClockBlocks;
-        return n >= MainApp::ConvertBlocksPerFrame && n <= FrameBudget::VirtualClockBlocks
-                   ? n
-                   : FrameBudget::VirtualClockBlocks;
-    }();
-    return blocks;
-}
 } // namespace
 
 void FrameBudget::StartFrame()
 {
-    s_FrameStart = NowMicroseconds();
+    // Only a budget in time needs the frame's start.
+    if (Velmora::Platform::GetAnalysisBudget().m_Microseconds > 0)
+        s_FrameStart = NowMicroseconds();
 }
 
 bool FrameBudget::HasTimeForMore(int done)
 {
-    if (Velmora::Platform::IsClockVirtual())
-        return done < BlocksUnderVirtualClock();
-    return NowMicroseconds() - s_FrameStart < BudgetMicroseconds;
+    Velmora::Platform::AnalysisBudget const budget = Velmora::Platform::GetAnalysisBudget();
+    if (budget.m_Microseconds > 0)
+        return NowMicroseconds() - s_FrameStart < budget.m_Microseconds;
+    return done < budget.m_Blocks;
 }
-#else
-void FrameBudget::StartFrame() {}
-
-bool FrameBudget::HasTimeForMore(int done)
-{
-    (void)done;
-    return false;
-}
-#endif

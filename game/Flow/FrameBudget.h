@@ -7,11 +7,14 @@
 // run and every machine: VirtualClockBlocks, or the number that
 // VELMORA_ANALYSIS_BLOCKS sets (from ten, the console's, to VirtualClockBlocks),
 // so that a scripted run can analyse at the console's pace when it is measured.
+// The platform gives the numbers (Velmora::Platform::GetAnalysisBudget).
+#include "Velmora/System/Platform.h"
+
 class FrameBudget
 {
 public:
-    static constexpr int VirtualClockBlocks = 64;
-    static constexpr long BudgetMicroseconds = 12000;
+    static constexpr int VirtualClockBlocks = Velmora::Platform::VirtualClockAnalysisBlocks;
+    static constexpr long BudgetMicroseconds = Velmora::Platform::AnalysisMicroseconds;
 
     // Called at the start of every frame's game step.
     static void StartFrame();

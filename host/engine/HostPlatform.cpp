@@ -1,10 +1,12 @@
 // The PC's platform: the buttons from a replay script or the keyboard of the
 // driver's window, SDL_mixer's software volume, the monotonic (or virtual)
-// clock for the console's timer. The console's device files are never opened.
+// clock for the console's timer, and the song analysis's larger share of a
+// frame. The console's device files are never opened.
 // Joins libvelmora in a host build only.
 #include "Velmora/System/Platform.h"
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "Velmora/App/SDL/AudioPlayerSDL.h"
 #include "Velmora/System/Logger.h"
@@ -29,17 +31,16 @@ Ptr<AudioPlayer> CreateAudioPlayer()
     return NewObject<AudioPlayerSDL>();
 }
 
-bool OpenClock(System::State& state)
+bool OpenClock()
 {
     // The PC has no register window: the timer is the host's clock.
     HostClock::Init();
-    state.m_ClockCPU = -1;
     return true;
 }
 
-void CloseClock(System::State&) {}
+void CloseClock() {}
 
-U32 GetClockTicks(System::State const&)
+U32 GetClockTicks()
 {
     return HostClock::GetTicks();
 }
@@ -49,9 +50,23 @@ bool IsClockVirtual()
     return HostClock::IsVirtual();
 }
 
-void SetClockCPU(System::State&, int)
+void SetClockCPU(int)
 {
     // The PC's clock is not ours to set; System only records the value.
+}
+
+AnalysisBudget GetAnalysisBudget()
+{
+    if (!HostClock::IsVirtual())
+        return AnalysisBudget{0, AnalysisMicroseconds};
+    // Read once, the first time the virtual clock asks.
+    static int const blocks = []
+    {
+        char const* text = std::getenv("VELMORA_ANALYSIS_BLOCKS");
+        int const n = text && *text ? std::atoi(text) : VirtualClockAnalysisBlocks;
+        return n >= ConsoleAnalysisBlocks && n <= VirtualClockAnalysisBlocks ? n : VirtualClockAnalysisBlocks;
+    }();
+    return AnalysisBudget{blocks, 0};
 }
 
 void SetScreenRotation(int rotation)

@@ -1,7 +1,9 @@
 #pragma once
 // The GL ES 1.1 renderer: EGL window set-up, the scene's shaders, materials,
 // lights, fog and matrices turned into fixed-function GL state, lazy upload of
-// textures and geometry. Every GL and EGL call goes through GLAPI.
+// textures and geometry. Every GL and EGL call goes through GLAPI. The window
+// and the frame are in RenderWizGL.cpp, the GL state in RenderWizGLState.cpp,
+// textures and drawing in RenderWizGLDraw.cpp.
 #include "Velmora/Render/Render.h"
 #include "Velmora/Render/Wiz/GLAPI.h"
 #include "Velmora/Render/Wiz/RenderPolygonHandleWizGL.h"

@@ -8,6 +8,7 @@
 #include "Velmora/App/Wiz/AudioPlayerWiz.h"
 #include "Velmora/App/Wiz/InputWiz.h"
 #include "Velmora/Render/Wiz/RenderWizGL.h"
+#include "Velmora/System/System.h"
 #include "Velmora/System/Wiz/SystemWiz.h"
 
 namespace Velmora
@@ -24,32 +25,37 @@ Ptr<AudioPlayer> CreateAudioPlayer()
     return NewObject<AudioPlayerWiz>();
 }
 
-bool OpenClock(System::State& state)
+// The timer and the CPU clock live in the SoC register window, which
+// System::Init maps into its state (System::Data, set before OpenClock and
+// cleared after CloseClock).
+bool OpenClock()
 {
+    System::State& state = *System::Data;
     if (!RegisterWindow::Map(state.m_MemFD, state.m_Window))
         return false;
     state.m_WindowCopy = state.m_Window;
     RegisterWindow(state.m_Window).StartTimer();
-    state.m_ClockCPU = -1;
     return true;
 }
 
-void CloseClock(System::State& state)
+void CloseClock()
 {
-    if (state.m_MemFD < 0)
+    System::State* state = System::Data;
+    if (!state || state->m_MemFD < 0)
         return;
-    if (state.m_Window)
-        RegisterWindow(state.m_Window).StopTimer();
-    state.m_WindowCopy = nullptr;
-    RegisterWindow::Unmap(state.m_MemFD, state.m_Window);
+    if (state->m_Window)
+        RegisterWindow(state->m_Window).StopTimer();
+    state->m_WindowCopy = nullptr;
+    RegisterWindow::Unmap(state->m_MemFD, state->m_Window);
 }
 
-U32 GetClockTicks(System::State const& state)
+U32 GetClockTicks()
 {
-    // Without a window (System::Init failed) there is no timer to read.
-    if (!state.m_Window)
+    // Without a window (outside Init and Exit, or Init failed) there is no
+    // timer to read.
+    if (!System::Data || !System::Data->m_Window)
         return 0;
-    return RegisterWindow(state.m_Window).ReadTimer();
+    return RegisterWindow(System::Data->m_Window).ReadTimer();
 }
 
 bool IsClockVirtual()
@@ -57,10 +63,16 @@ bool IsClockVirtual()
     return false;
 }
 
-void SetClockCPU(System::State& state, int mhz)
+void SetClockCPU(int mhz)
 {
-    if (state.m_Window)
-        RegisterWindow(state.m_Window).SetClockCPU(mhz);
+    if (System::Data && System::Data->m_Window)
+        RegisterWindow(System::Data->m_Window).SetClockCPU(mhz);
+}
+
+AnalysisBudget GetAnalysisBudget()
+{
+    // The console analyses its own blocks per frame and no more.
+    return AnalysisBudget{0, 0};
 }
 
 void SetScreenRotation(int rotation)
