@@ -37,12 +37,12 @@ void MainApp::EnterInit()
 
 void MainApp::UpdateInit()
 {
-    Request(StateSplash);
+    Request(State::Splash);
 }
 
 void MainApp::EnterSplash() {}
 
 void MainApp::UpdateSplash()
 {
-    Request(StateMenu);
+    Request(State::Menu);
 }
