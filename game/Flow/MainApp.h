@@ -22,6 +22,7 @@
 
 #include "Analysis/GenerateTrk.h"
 #include "Flow/Interface.h"
+#include "Flow/Layout.h"
 #include "Flow/Screens.h"
 #include "Menus/FileBrowser.h"
 #include "Menus/Help.h"
@@ -61,7 +62,7 @@ public:
     // Frames of the ring behind the frame-rate read-out.
     static constexpr int FpsSampleCount = 30;
     // The length the state machine gives a transition frame: 1/60 s.
-    static constexpr Velmora::I32 TransitionFrameRaw = 1092;
+    static constexpr Velmora::I32 TransitionFrameRaw = Layout::FrameRaw;
     // Analysis blocks per frame on the console (and at least that on a PC).
     static constexpr int ConvertBlocksPerFrame = 10;
     // A held Up or Down repeats after 0.2 s, then every 0.1 s (in 1/65536 s).

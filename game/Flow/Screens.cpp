@@ -1,33 +1,20 @@
 // The screens the states show: the title, the song selection, the analysis and
-// the hiscores, each below the interface's background group. Positions are
-// interface units (320 x 240, origin at the screen centre); image parts address
-// the 512 x 256 interface image at one pixel per unit, in 1/65536.
+// the hiscores, each below the interface's background group (the units and the
+// image parts: Flow/Layout.h).
 #include "Flow/MainApp.h"
 
 #include "Analysis/GenerateTrk.h"
+#include "Flow/DataPaths.h"
+#include "Flow/Layout.h"
 
 #include "Velmora/Scene/ShaderHelpers.h"
 #include "Velmora/Scene/Texture.h"
 
 using namespace Velmora;
 
-namespace
-{
-Vector4T<Fixed> Part(I32 x0, I32 y0, I32 x1, I32 y1)
-{
-    return Vector4T<Fixed>(Fixed::FromRaw(x0), Fixed::FromRaw(y0), Fixed::FromRaw(x1), Fixed::FromRaw(y1));
-}
-
-Vector2T<Fixed> Size(int w, int h)
-{
-    return Vector2T<Fixed>(Fixed(w), Fixed(h));
-}
-
-Vector3T<Fixed> At(int x, int y)
-{
-    return Vector3T<Fixed>(Fixed(x), Fixed(y), Fixed::Zero);
-}
-} // namespace
+using Layout::At;
+using Layout::Part;
+using Layout::Size;
 
 ImageGeometry* MainApp::AddGuiImage(Group* parent, Vector4T<Fixed> const& part,
                                     Vector2T<Fixed> const& dimension, Vector3T<Fixed> const& position)
@@ -47,11 +34,10 @@ bool MainApp::BuildTitleScreen()
     Group* background = m_Interface->m_BackgroundGroup;
     if (!m_Title.m_Background)
     {
-        Ptr<Shader> pattern =
-            CreateTexturedShader("./Data/Sonavex/pattern01.png", false, Shader::BlendOpaque);
+        Ptr<Shader> pattern = CreateTexturedShader(DataPaths::Pattern, false, Shader::BlendOpaque);
         if (pattern)
         {
-            pattern->SetLayer(0);
+            pattern->SetLayer(Layout::BackgroundLayer);
             m_Title.m_Background = ImageGeometry::Create();
             m_Title.m_Background->SetShader(pattern);
             m_Title.m_Background->SetDimension(Size(320, 240));
@@ -65,10 +51,10 @@ bool MainApp::BuildTitleScreen()
     }
     if (!m_GuiShader)
     {
-        m_GuiShader = CreateTexturedShader("./Data/Sonavex/gui01.png", false, Shader::BlendAlpha);
+        m_GuiShader = CreateTexturedShader(DataPaths::InterfaceImage, false, Shader::BlendAlpha);
         if (m_GuiShader)
         {
-            m_GuiShader->SetLayer(1);
+            m_GuiShader->SetLayer(Layout::InterfaceImageLayer);
             Texture* texture = m_GuiShader->GetTexture(0);
             texture->SetMipFilter(Texture::FilterNearest);
             texture->SetMinFilter(Texture::FilterNearest);
@@ -82,7 +68,7 @@ bool MainApp::BuildTitleScreen()
         m_Title.m_Group = Group::Create();
         m_Title.m_Group->SetParent(background);
         if (m_GuiShader)
-            AddGuiImage(m_Title.m_Group, Part(0, 28800, 40960, 49152), Size(320, 80), At(-160, -40));
+            AddGuiImage(m_Title.m_Group, Part(Layout::TitleLogoPart), Size(320, 80), At(-160, -40));
         Transform* textTransform = Transform::Create();
         textTransform->SetTranslation(At(0, -80));
         textTransform->SetParent(m_Title.m_Group);
@@ -108,7 +94,7 @@ bool MainApp::BuildSongSelectScreen()
         m_SongSelect.m_Browser->AddExtension(GenerateTrk::GetSongEnding(i));
     m_SongSelect.m_Browser->SetPath(m_MusicDir);
     m_SongSelect.m_Browser->SetParent(group);
-    AddGuiImage(group, Part(0, 57344, 40960, 65536), Size(320, 32), At(-160, 80));
+    AddGuiImage(group, Part(Layout::SongSelectHeadingPart), Size(320, 32), At(-160, 80));
     group->SetParent(m_Interface->m_BackgroundGroup);
     m_SongSelect.m_Group = group;
     return true;
@@ -116,7 +102,7 @@ bool MainApp::BuildSongSelectScreen()
 
 bool MainApp::BuildAnalysisScreen()
 {
-    Ptr<Shader> icon = CreateTexturedShader("./Data/Sonavex/loading01.png", false, Shader::BlendAlpha);
+    Ptr<Shader> icon = CreateTexturedShader(DataPaths::LoadingIcon, false, Shader::BlendAlpha);
     if (!icon)
         return false;
     Group* background = m_Interface->m_BackgroundGroup;
@@ -155,7 +141,7 @@ bool MainApp::BuildHiscoreScreen()
             return false;
         m_HiscoreScreen.m_Group = Group::Create();
         m_HiscoreScreen.m_Group->SetParent(m_Interface->m_BackgroundGroup);
-        AddGuiImage(m_HiscoreScreen.m_Group, Part(0, 49280, 40960, 57344), Size(320, 32), At(-160, 80));
+        AddGuiImage(m_HiscoreScreen.m_Group, Part(Layout::HiscoreHeadingPart), Size(320, 32), At(-160, 80));
     }
     if (!m_HiscoreScreen.m_Table)
     {

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Flow/DataPaths.h"
+#include "Flow/Layout.h"
 #include "Race/RaceColors.h"
 #include "Velmora/App/Input.h"
 #include "Velmora/Scene/Drawable.h"
@@ -11,6 +13,8 @@
 #include "Velmora/System/Random.h"
 
 using namespace Velmora;
+using Layout::At;
+using Layout::Part;
 
 namespace
 {
@@ -39,17 +43,8 @@ int const MinePoints = 250;
 int const PerfectBonus = 500;
 int const MaxEnergy = 5;
 
-// The six energy bars of the interface image, empty to full (16.16 texture
-// coordinates x0, y0, x1, y1).
-I32 const EnergyBarParts[Race::EnergyLevels][4] = {
-    {0, 21504, 30464, 28672}, {0, 14336, 30464, 21504},     {0, 7168, 30464, 14336},
-    {0, 0, 30464, 7168},      {34944, 21504, 65408, 28672}, {34944, 14336, 65408, 21504},
-};
-
-Vector4T<Fixed> Part(I32 x0, I32 y0, I32 x1, I32 y1)
-{
-    return Vector4T<Fixed>(Fixed::FromRaw(x0), Fixed::FromRaw(y0), Fixed::FromRaw(x1), Fixed::FromRaw(y1));
-}
+static_assert(sizeof(Layout::EnergyBarParts) / sizeof(Layout::EnergyBarParts[0]) == Race::EnergyLevels,
+              "an energy bar per level");
 
 // Good obstacles keep the active shader until they are dealt with.
 bool IsCollectable(LaneGroup const& lanes, LookTransform const* obstacle)
@@ -59,11 +54,6 @@ bool IsCollectable(LaneGroup const& lanes, LookTransform const* obstacle)
     Node* child = obstacle->GetChild(0);
     Drawable const* drawable = child ? child->Cast<Drawable>() : nullptr;
     return drawable && drawable->GetShader() == lanes.GetActiveShader();
-}
-
-V3 At(int x, int y)
-{
-    return V3(Fixed(x), Fixed(y), Fixed(0));
 }
 
 Fixed TowardsZero(Fixed value, Fixed step)
@@ -187,8 +177,7 @@ void Race::BuildHud(Scene const& scene)
         bar->SetShader(scene.m_GuiShader);
         bar->SetPosition(At(-176, 92));
         bar->SetDimension(Vector2T<Fixed>(Fixed(238), Fixed(28)));
-        I32 const* p = EnergyBarParts[i];
-        bar->SetImagePart(Part(p[0], p[1], p[2], p[3]));
+        bar->SetImagePart(Part(Layout::EnergyBarParts[i]));
         bar->m_Enabled = 0;
         m_EnergyBar[i] = bar;
     }
@@ -199,21 +188,20 @@ void Race::BuildHud(Scene const& scene)
     frame->SetShader(scene.m_GuiShader);
     frame->SetPosition(At(48, 92));
     frame->SetDimension(Vector2T<Fixed>(Fixed(114), Fixed(20)));
-    frame->SetImagePart(Part(50944, 2816, 65536, 7936));
+    frame->SetImagePart(Part(Layout::TimeFramePart));
 }
 
 void Race::BuildFade(Scene const& scene)
 {
     if (m_Fade)
         return;
-    m_FadeShader = CreateTexturedShader("./Data/Sonavex/pixel.png", false, Shader::BlendAlpha);
+    m_FadeShader = CreateTexturedShader(DataPaths::Pixel, false, Shader::BlendAlpha);
     if (m_FadeShader)
-        m_FadeShader->SetLayer(30);
+        m_FadeShader->SetLayer(Layout::FadeLayer);
     m_Fade = ImageGeometry::Create();
     m_Fade->SetShader(m_FadeShader);
-    // Five units beyond every edge of the screen.
-    m_Fade->SetDimension(Vector2T<Fixed>(Fixed(330), Fixed(250)));
-    m_Fade->SetPosition(At(-165, -125));
+    m_Fade->SetDimension(Layout::Size(Layout::PanelWidth, Layout::PanelHeight));
+    m_Fade->SetPosition(Layout::PanelCorner());
     m_Fade->SetParent(scene.m_HudGroup);
 }
 
@@ -223,10 +211,10 @@ void Race::BuildDecorations(Scene const& scene)
     {
         m_StarTransform = LookTransform::Create();
         m_StarTransform->SetParent(scene.m_SceneTransform);
-        m_StarShader = CreateTexturedShader("./Data/Sonavex/stars01.png", false, Shader::BlendAdditive);
+        m_StarShader = CreateTexturedShader(DataPaths::Stars, false, Shader::BlendAdditive);
         if (m_StarShader)
         {
-            m_StarShader->SetLayer(1);
+            m_StarShader->SetLayer(Layout::InterfaceImageLayer);
             m_StarShader->GetMaterial()->SetDiffuseColor(Vector4T<float>(1.0f, 1.0f, 1.0f, 1.0f));
         }
         m_Starfield = Starfield::Create();
