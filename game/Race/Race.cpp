@@ -6,7 +6,6 @@
 #include "Flow/Layout.h"
 #include "Race/RaceColors.h"
 #include "Velmora/App/Input.h"
-#include "Velmora/Scene/Drawable.h"
 #include "Velmora/Scene/Material.h"
 #include "Velmora/Scene/ShaderHelpers.h"
 #include "Velmora/System/Logger.h"
@@ -45,16 +44,6 @@ int const MaxEnergy = 5;
 
 static_assert(sizeof(Layout::EnergyBarParts) / sizeof(Layout::EnergyBarParts[0]) == Race::EnergyLevels,
               "an energy bar per level");
-
-// Good obstacles keep the active shader until they are dealt with.
-bool IsCollectable(LaneGroup const& lanes, LookTransform const* obstacle)
-{
-    if (obstacle->GetNumChildren() == 0)
-        return false;
-    Node* child = obstacle->GetChild(0);
-    Drawable const* drawable = child ? child->Cast<Drawable>() : nullptr;
-    return drawable && drawable->GetShader() == lanes.GetActiveShader();
-}
 
 Fixed TowardsZero(Fixed value, Fixed step)
 {
@@ -473,7 +462,7 @@ void Race::CountMisses()
     {
         LookTransform* obstacle = obstacles[k];
         if (times[k] >= m_SongTime || times[k] <= m_LastMissedTime || obstacle->m_Enabled != 1 ||
-            !IsCollectable(*lanes, obstacle))
+            Obstacle::KindOf(obstacle) != Obstacle::Good)
             continue;
         ++passed;
         if (times[k] > latestTime)
@@ -519,11 +508,7 @@ void Race::ApplyPickup(Transform* obstacle)
 {
     if (obstacle)
     {
-        LaneGroup const* lanes = m_Track ? m_Track->GetLanes() : nullptr;
-        Node* child = obstacle->GetChild(0);
-        Drawable const* drawable = child ? child->Cast<Drawable>() : nullptr;
-        bool const mine = drawable && lanes && drawable->GetShader() == lanes->GetInactiveShader();
-        if (!mine)
+        if (Obstacle::KindOf(obstacle) == Obstacle::Good)
         {
             if (m_Energy < MaxEnergy)
                 ++m_Energy;
