@@ -1,7 +1,5 @@
 #include "Race/Race.h"
 
-#include <cstdio>
-
 #include "Flow/DataPaths.h"
 #include "Flow/Layout.h"
 #include "Race/RaceColors.h"
@@ -12,8 +10,6 @@
 #include "Velmora/System/Random.h"
 
 using namespace Velmora;
-using Layout::At;
-using Layout::Part;
 
 namespace
 {
@@ -41,9 +37,6 @@ int const CapsulePoints = 100;
 int const MinePoints = 250;
 int const PerfectBonus = 500;
 int const MaxEnergy = 5;
-
-static_assert(sizeof(Layout::EnergyBarParts) / sizeof(Layout::EnergyBarParts[0]) == Race::EnergyLevels,
-              "an energy bar per level");
 
 Fixed TowardsZero(Fixed value, Fixed step)
 {
@@ -92,15 +85,14 @@ bool Race::Enter(Scene const& scene, std::string const& songPath, AudioSource* m
     if (!m_Player->Init(scene.m_SceneRoot) || !m_Player->HasShip())
         return false;
 
-    BuildHud(scene);
-    BuildFade(scene);
+    m_Hud.Build(scene.m_HudGroup, scene.m_BigFontShader, scene.m_GuiShader);
+    m_Hud.BuildFade(scene.m_HudGroup);
     BuildDecorations(scene);
     m_StarTransform->m_Enabled = 1;
 
     ResetScoring();
 
-    m_Fade->SetColorMul(Vector4T<float>(0.0f, 0.0f, 0.0f, 0.0f));
-    m_Fade->m_Enabled = 0;
+    m_Hud.ClearFade();
 
     m_Finished = false;
     m_SongTime = Fixed(0);
@@ -118,7 +110,7 @@ void Race::Start(U32 ticks)
     {
         Placement();
         CourseTime();
-        TimeReadout();
+        m_Hud.ShowTime(m_Clock.GetMilliSeconds());
     }
 }
 
@@ -132,66 +124,6 @@ void Race::Leave()
     if (m_StarTransform)
         m_StarTransform->m_Enabled = 0;
     m_Music = nullptr;
-}
-
-void Race::BuildHud(Scene const& scene)
-{
-    if (m_PlayHud)
-        return;
-    m_PlayHud = Group::Create();
-    m_PlayHud->SetParent(scene.m_HudGroup);
-
-    Ptr<Transform> scoreAt = Transform::Create();
-    scoreAt->SetParent(m_PlayHud);
-    scoreAt->SetTranslation(At(-152, 111));
-    m_ScoreText = TextGeometry::Create();
-    m_ScoreText->SetParent(scoreAt);
-    m_ScoreText->SetAlignX(TextGeometry::AlignStart);
-    m_ScoreText->SetAlignY(TextGeometry::AlignCenter);
-    m_ScoreText->SetShader(scene.m_BigFontShader);
-
-    Ptr<Transform> timeAt = Transform::Create();
-    timeAt->SetParent(m_PlayHud);
-    timeAt->SetTranslation(At(152, 111));
-    m_TimeText = TextGeometry::Create();
-    m_TimeText->SetParent(timeAt);
-    m_TimeText->SetAlignX(TextGeometry::AlignEnd);
-    m_TimeText->SetAlignY(TextGeometry::AlignCenter);
-    m_TimeText->SetShader(scene.m_BigFontShader);
-
-    for (int i = 0; i < EnergyLevels; ++i)
-    {
-        Ptr<ImageGeometry> bar = ImageGeometry::Create();
-        bar->SetParent(m_PlayHud);
-        bar->SetShader(scene.m_GuiShader);
-        bar->SetPosition(At(-176, 92));
-        bar->SetDimension(Vector2T<Fixed>(Fixed(238), Fixed(28)));
-        bar->SetImagePart(Part(Layout::EnergyBarParts[i]));
-        bar->m_Enabled = 0;
-        m_EnergyBar[i] = bar;
-    }
-
-    // The frame behind the time read-out.
-    Ptr<ImageGeometry> frame = ImageGeometry::Create();
-    frame->SetParent(m_PlayHud);
-    frame->SetShader(scene.m_GuiShader);
-    frame->SetPosition(At(48, 92));
-    frame->SetDimension(Vector2T<Fixed>(Fixed(114), Fixed(20)));
-    frame->SetImagePart(Part(Layout::TimeFramePart));
-}
-
-void Race::BuildFade(Scene const& scene)
-{
-    if (m_Fade)
-        return;
-    m_FadeShader = CreateTexturedShader(DataPaths::Pixel, false, Shader::BlendAlpha);
-    if (m_FadeShader)
-        m_FadeShader->SetLayer(Layout::FadeLayer);
-    m_Fade = ImageGeometry::Create();
-    m_Fade->SetShader(m_FadeShader);
-    m_Fade->SetDimension(Layout::Size(Layout::PanelWidth, Layout::PanelHeight));
-    m_Fade->SetPosition(Layout::PanelCorner());
-    m_Fade->SetParent(scene.m_HudGroup);
 }
 
 void Race::BuildDecorations(Scene const& scene)
@@ -266,7 +198,7 @@ bool Race::Step(U32 buttons, U32 prevButtons, Fixed deltaTime, U32 ticks)
         Placement();
         CourseTime();
         Collisions();
-        TimeReadout();
+        m_Hud.ShowTime(m_Clock.GetMilliSeconds());
     }
 
     // The decorations go on after the player gave up.
@@ -539,32 +471,7 @@ void Race::ApplyPickup(Transform* obstacle)
             m_PerfectEffect->Trigger();
         m_Score += PerfectBonus * (m_Streak / m_PerfectPicks);
     }
-    RefreshHud();
-}
-
-void Race::RefreshHud()
-{
-    if (m_ScoreText)
-    {
-        char text[16];
-        std::snprintf(text, sizeof(text), "%05d", m_Score);
-        m_ScoreText->SetText(text);
-    }
-    for (int i = 0; i < EnergyLevels; ++i)
-    {
-        if (m_EnergyBar[i])
-            m_EnergyBar[i]->m_Enabled = i == m_Energy ? 1 : 0;
-    }
-}
-
-void Race::TimeReadout()
-{
-    if (!m_TimeText)
-        return;
-    unsigned long long const ms = m_Clock.GetMilliSeconds();
-    char text[32];
-    std::snprintf(text, sizeof(text), "%02llu:%02llu", ms / 60000u, (ms / 1000u) % 60u);
-    m_TimeText->SetText(text);
+    m_Hud.ShowScoring(m_Score, m_Energy);
 }
 
 void Race::FadePickupColor(Fixed deltaTime)
@@ -595,13 +502,8 @@ bool Race::EndCheck(U32 pressed)
     {
         if (m_Music)
             m_Music->FadeOut(1000);
-        if (m_Fade)
-        {
-            // Darkening during the second-last second, black in the last.
-            float const a = 2.0f - (m_SongDuration - m_SongTime).ToFloat();
-            m_Fade->m_Enabled = 1;
-            m_Fade->SetColorMul(Vector4T<float>(0.0f, 0.0f, 0.0f, a));
-        }
+        // Darkening during the second-last second, black in the last.
+        m_Hud.ShowFade(2.0f - (m_SongDuration - m_SongTime).ToFloat());
     }
     return over;
 }
@@ -614,9 +516,4 @@ Camera* Race::GetCamera() const
 int Race::GetLane() const
 {
     return m_Player ? m_Player->m_Lane : 0;
-}
-
-ImageGeometry* Race::GetEnergyBar(int energy) const
-{
-    return energy >= 0 && energy < EnergyLevels ? m_EnergyBar[energy].Get() : nullptr;
 }
