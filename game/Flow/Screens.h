@@ -26,17 +26,17 @@ struct SongSelectScreen
     Velmora::Ptr<FileBrowser> m_Browser;
 };
 
+// The hiscores: the heading and the song's table.
+struct HiscoreScreen
+{
+    Velmora::Ptr<Velmora::Group> m_Group;
+    Velmora::Ptr<HiscoreTable> m_Table;
+};
+
 // The analysis: the turning loading icon and the analysed time.
 struct AnalysisScreen
 {
     Velmora::Ptr<Velmora::Transform> m_LoadingTransform;
     Velmora::Ptr<Velmora::TextGeometry> m_ProgressText;
     Velmora::Ptr<Velmora::ImageGeometry> m_LoadingImage;
-};
-
-// The hiscores: the heading and the song's table.
-struct HiscoreScreen
-{
-    Velmora::Ptr<Velmora::Group> m_Group;
-    Velmora::Ptr<HiscoreTable> m_Table;
 };
