@@ -153,15 +153,15 @@ void LaneGroup::AddObstacle(Fixed time, int lane, Transform* prototype, Shader* 
     Fixed const spacing = m_Highway->GetWidth() * Fixed::FromRaw(0x7333);
     Fixed const half = Fixed::FromRaw(0x8000);
     Vector3T<Fixed> const base = (side * half) * l + up * half;
-    Vector3T<Fixed> const lift =
-        prototype && prototype == m_BadObstacle.Get() ? up * Fixed::FromRaw(0x4000) : Vector3T<Fixed>::Zero;
+    Obstacle::Kind const kind = prototype && prototype == m_BadObstacle.Get() ? Obstacle::Bad : Obstacle::Good;
+    Vector3T<Fixed> const lift = kind == Obstacle::Bad ? up * Fixed::FromRaw(0x4000) : Vector3T<Fixed>::Zero;
     Vector3T<Fixed> const across = (side * spacing) * l;
     Vector3T<Fixed> const position = (base + surface) - across + lift;
     Vector3T<Fixed> const target = (base + ahead) - across + lift;
 
     Array<Ptr<PolygonGeometry>> geometries;
     SearchTreeType<PolygonGeometry>(prototype, geometries);
-    Ptr<LookTransform> obstacle = LookTransform::Create();
+    Ptr<LookTransform> obstacle = Obstacle::Create(kind);
     if (!geometries.empty())
     {
         Ptr<PolygonGeometry> geometry = PolygonGeometry::Create();

@@ -16,6 +16,37 @@
 
 namespace Velmora
 {
+// An obstacle on a lane, made by the lane group from one of its two
+// prototypes: a good one to collect (the game's capsule) or a bad one to avoid
+// (its mine). It keeps its kind for its whole life; a good one is active (it
+// spins and counts as missed once passed) while it keeps the active shader.
+class Obstacle : public LookTransform
+{
+    VELMORA_CLASS_ID(LookTransform, "OBS0")
+
+public:
+    enum Kind
+    {
+        Good,
+        Bad
+    };
+
+    static Obstacle* Create(Kind kind) { return NewObject<Obstacle>(kind); }
+
+    explicit Obstacle(Kind kind) : m_Kind(kind) {}
+
+    Kind GetKind() const { return m_Kind; }
+    // The kind of a transform the lane group made; Good for any other.
+    static Kind KindOf(Transform const* obstacle)
+    {
+        Obstacle const* o = obstacle ? obstacle->Cast<Obstacle>() : nullptr;
+        return o ? o->m_Kind : Good;
+    }
+
+private:
+    Kind m_Kind;
+};
+
 class LaneGroup : public Group
 {
 public:
@@ -42,7 +73,8 @@ public:
     void Construct();
 
     // One hidden obstacle at a song time on lane 0, 1 or 2, made from the
-    // prototype's first polygon geometry and given the shader.
+    // prototype's first polygon geometry and given the shader; a bad one when
+    // the prototype is the bad obstacle's, a good one otherwise.
     void AddObstacle(Fixed time, int lane, Transform* prototype, Shader* shader);
 
     // Per frame: on a new second hides the second left and shows up to 15

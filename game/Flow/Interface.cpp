@@ -1,5 +1,7 @@
 #include "Flow/Interface.h"
 
+#include "Flow/DataPaths.h"
+#include "Flow/Layout.h"
 #include "Velmora/Import/ImportGlyphData.h"
 #include "Velmora/Import/ImportPNG.h"
 #include "Velmora/Scene/Material.h"
@@ -46,13 +48,13 @@ bool Interface::Build(Group* sceneRoot, Light* light)
     if (light)
         light->SetType(Light::Ambient);
 
-    m_BigFont = LoadFont("Data/Fonts/SpaceAge12", 12, 12);
+    m_BigFont = LoadFont(DataPaths::BigFont, 12, 12);
     if (m_BigFont)
         m_BigFont->SetMipFilter(Texture::FilterNearest);
     m_BigFontShader = MakeFontShader(m_BigFont, Shader::BlendAlpha);
-    m_BigFontShader->SetLayer(17);
+    m_BigFontShader->SetLayer(Layout::BigFontLayer);
 
-    m_SmallFont = LoadFont("Data/Fonts/04b03", 8, 8);
+    m_SmallFont = LoadFont(DataPaths::SmallFont, 8, 8);
     if (m_SmallFont)
     {
         m_SmallFont->SetMinFilter(Texture::FilterNearest);
@@ -60,9 +62,9 @@ bool Interface::Build(Group* sceneRoot, Light* light)
     }
     m_SmallFontShader = MakeFontShader(m_SmallFont, Shader::BlendAlphaTest);
     m_HelpTextShader = MakeFontShader(m_SmallFont, Shader::BlendAlphaTest);
-    m_HelpTextShader->SetLayer(HelpTextLayer);
+    m_HelpTextShader->SetLayer(Layout::HelpTextLayer);
     m_InfoTextShader = MakeFontShader(m_SmallFont, Shader::BlendAlphaTest);
-    m_InfoTextShader->SetLayer(InfoTextLayer);
+    m_InfoTextShader->SetLayer(Layout::InfoTextLayer);
 
     m_UiRoot = InterfaceGroup::Create();
     m_UiRoot->SetParent(sceneRoot);

@@ -20,14 +20,6 @@
 class Interface
 {
 public:
-    // Layers of the help panel: above every screen and the race HUD, below the
-    // race's fade to black.
-    static constexpr int HelpBoardLayer = 28;
-    static constexpr int HelpTextLayer = 29;
-    // Layer of the info text (the volume and frame-rate read-outs): the top
-    // one, so they stay readable over the help panel and the race's fade.
-    static constexpr int InfoTextLayer = 31;
-
     static Interface* Create() { return Velmora::NewObject<Interface>(); }
 
     // Makes the scene light ambient, loads both fonts and builds the interface

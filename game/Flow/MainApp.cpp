@@ -1,6 +1,8 @@
 #include "Flow/MainApp.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 
 #include "Flow/FrameBudget.h"
 #include "Velmora/App/Input.h"
@@ -11,7 +13,7 @@
 using namespace Velmora;
 
 // The state table: a row per state, in the order of the state numbers.
-MainApp::StateHandlers const MainApp::s_States[9] = {
+MainApp::StateHandlers const MainApp::s_States[] = {
     {"", "", &MainApp::Nothing, &MainApp::Nothing, &MainApp::Nothing},
     {"Init", "", &MainApp::EnterInit, &MainApp::UpdateInit, &MainApp::Nothing},
     {"Splash", "", &MainApp::EnterSplash, &MainApp::UpdateSplash, &MainApp::Nothing},
@@ -43,9 +45,10 @@ MainApp::StateHandlers const MainApp::s_States[9] = {
 };
 
 MainApp::MainApp()
-    : m_PrevState(StateNone), m_State(StateNone), m_NextState(StateNone), m_Quit(false), m_FpsIndex(0),
-      m_FpsCount(0), m_FpsSkip(0), m_FpsRate(-1), m_ShowFps(false), m_Score(0), m_HiscoreFrom(StateNone)
+    : m_PrevState(State::None), m_State(State::None), m_NextState(State::None), m_Quit(false), m_FpsIndex(0),
+      m_FpsCount(0), m_FpsSkip(0), m_FpsRate(-1), m_ShowFps(false), m_Score(0), m_HiscoreFrom(State::None)
 {
+    static_assert(std::size(s_States) == static_cast<std::size_t>(State::Count), "a row for every state");
     ClearFpsSamples();
 }
 
@@ -53,12 +56,14 @@ MainApp::~MainApp() {}
 
 char const* MainApp::GetStateName(int state)
 {
-    return state >= StateInit && state <= StateHiscore ? s_States[state].m_Name : "";
+    State const s = static_cast<State>(state);
+    return IsValid(s) ? Row(s).m_Name : "";
 }
 
 char const* MainApp::GetHelpText(int state)
 {
-    return state >= StateInit && state <= StateHiscore ? s_States[state].m_HelpText : "";
+    State const s = static_cast<State>(state);
+    return IsValid(s) ? Row(s).m_HelpText : "";
 }
 
 namespace
@@ -95,7 +100,7 @@ bool MainApp::Init(int argc, char** argv)
         m_CommandLineSong.clear();
 
     m_Render->SetColorClearValue(Vector4T<float>(0.0f, 0.0f, 0.0f, 1.0f));
-    Request(StateInit);
+    Request(State::Init);
     return true;
 }
 
@@ -113,14 +118,14 @@ bool MainApp::RequestExit()
     // race's music stops. The console has no such request.
     if (IsExitRequested() && !m_Quit)
     {
-        if (m_State >= StateInit && m_State <= StateHiscore)
+        if (IsValid(m_State))
         {
-            Logger::Instance()->p("[D] ").p("MainApp/ExitState: ").p(s_States[m_State].m_Name).pLF();
-            Handler const leave = s_States[m_State].m_Leave;
+            Logger::Instance()->p("[D] ").p("MainApp/ExitState: ").p(Row(m_State).m_Name).pLF();
+            Handler const leave = Row(m_State).m_Leave;
             (this->*leave)();
         }
-        m_State = StateNone;
-        m_NextState = StateNone;
+        m_State = State::None;
+        m_NextState = State::None;
         m_Quit = true;
     }
     return m_Quit;
@@ -141,7 +146,7 @@ void MainApp::ProcessFrame()
     if (IsReleased(Input::ButtonL) || IsReleased(Input::ButtonVolumeUp) ||
         IsReleased(Input::ButtonVolumeDown))
         SetInfoText("");
-    if (m_State != StateSplash && IsPressed(Input::ButtonR) && m_Help)
+    if (m_State != State::Splash && IsPressed(Input::ButtonR) && m_Help)
         m_Help->m_Enabled = m_Help->m_Enabled ? 0 : 1;
     // Until the first frames of a new state are measured, the read-out keeps
     // the previous state's rate.
@@ -157,31 +162,31 @@ void MainApp::StepStateMachine()
 {
     if (m_NextState == m_State)
     {
-        Handler const update = s_States[m_State >= 0 && m_State <= StateHiscore ? m_State : 0].m_Update;
+        Handler const update = Row(IsValid(m_State) ? m_State : State::None).m_Update;
         (this->*update)();
         m_StateTime += m_DeltaTime;
         return;
     }
 
     ClearFpsSamples();
-    int const old = m_State;
+    State const old = m_State;
     m_PrevState = m_State;
     m_State = m_NextState;
     m_StateTime = Fixed::Zero;
     ResetClockForTransition();
 
-    if (old >= StateInit && old <= StateHiscore)
+    if (IsValid(old))
     {
-        Logger::Instance()->p("[D] ").p("MainApp/ExitState: ").p(s_States[old].m_Name).pLF();
-        Handler const leave = s_States[old].m_Leave;
+        Logger::Instance()->p("[D] ").p("MainApp/ExitState: ").p(Row(old).m_Name).pLF();
+        Handler const leave = Row(old).m_Leave;
         (this->*leave)();
     }
-    if (m_State >= StateInit && m_State <= StateHiscore)
+    if (IsValid(m_State))
     {
-        Logger::Instance()->p("[D] ").p("MainApp/InitState: ").p(s_States[m_State].m_Name).pLF();
+        Logger::Instance()->p("[D] ").p("MainApp/InitState: ").p(Row(m_State).m_Name).pLF();
         if (m_Help)
-            m_Help->SetText(s_States[m_State].m_HelpText);
-        Handler const enter = s_States[m_State].m_Enter;
+            m_Help->SetText(Row(m_State).m_HelpText);
+        Handler const enter = Row(m_State).m_Enter;
         (this->*enter)();
     }
 }
@@ -223,6 +228,28 @@ void MainApp::SampleFrameRate()
     for (int sample : m_FpsSamples)
         sum += sample;
     m_FpsRate = sum / m_FpsCount;
+}
+
+U32 MainApp::StepUpDown(U32 firstPress, bool pressTaken, bool repeatStopped)
+{
+    U32 const secondPress = firstPress == Input::ButtonUp ? Input::ButtonDown : Input::ButtonUp;
+    bool const pressed = !pressTaken && (IsPressed(firstPress) || IsPressed(secondPress));
+    U32 move = 0;
+    if (pressed)
+    {
+        move = IsPressed(firstPress) ? firstPress : secondPress;
+        m_KeyRepeatTime = Fixed::FromRaw(FirstRepeatRaw);
+    }
+    else if (!repeatStopped && m_KeyRepeatTime < Fixed::Zero)
+    {
+        if (IsStillHeld(Input::ButtonUp))
+            move = Input::ButtonUp;
+        else if (IsStillHeld(Input::ButtonDown))
+            move = Input::ButtonDown;
+        m_KeyRepeatTime = Fixed::FromRaw(NextRepeatRaw);
+    }
+    m_KeyRepeatTime -= GetKeyRepeatStep(pressed);
+    return move;
 }
 
 void MainApp::ProcessVolumeButtons(bool& volumePressed)

@@ -22,6 +22,8 @@
 
 #include "Analysis/GenerateTrk.h"
 #include "Flow/Interface.h"
+#include "Flow/Layout.h"
+#include "Flow/Screens.h"
 #include "Menus/FileBrowser.h"
 #include "Menus/Help.h"
 #include "Menus/HiscoreTable.h"
@@ -33,23 +35,34 @@
 class MainApp : public Velmora::App
 {
 public:
-    enum State : int
+    enum class State : int
     {
-        StateNone = 0,
-        StateInit = 1,
-        StateSplash = 2,
-        StateMenu = 3,
-        StateSelSong = 4,
-        StateConvert = 5,
-        StatePlayPrepare = 6,
-        StatePlay = 7,
-        StateHiscore = 8
+        None,
+        Init,
+        Splash,
+        Menu,
+        SelSong,
+        Convert,
+        PlayPrepare,
+        Play,
+        Hiscore,
+        Count
     };
+    // The states by number, as the tests and the scripted demo read them.
+    static constexpr int StateNone = static_cast<int>(State::None);
+    static constexpr int StateInit = static_cast<int>(State::Init);
+    static constexpr int StateSplash = static_cast<int>(State::Splash);
+    static constexpr int StateMenu = static_cast<int>(State::Menu);
+    static constexpr int StateSelSong = static_cast<int>(State::SelSong);
+    static constexpr int StateConvert = static_cast<int>(State::Convert);
+    static constexpr int StatePlayPrepare = static_cast<int>(State::PlayPrepare);
+    static constexpr int StatePlay = static_cast<int>(State::Play);
+    static constexpr int StateHiscore = static_cast<int>(State::Hiscore);
 
     // Frames of the ring behind the frame-rate read-out.
     static constexpr int FpsSampleCount = 30;
     // The length the state machine gives a transition frame: 1/60 s.
-    static constexpr Velmora::I32 TransitionFrameRaw = 1092;
+    static constexpr Velmora::I32 TransitionFrameRaw = Layout::FrameRaw;
     // Analysis blocks per frame on the console (and at least that on a PC).
     static constexpr int ConvertBlocksPerFrame = 10;
     // A held Up or Down repeats after 0.2 s, then every 0.1 s (in 1/65536 s).
@@ -68,30 +81,30 @@ public:
     // asks the program to end (the PC's window closed).
     bool RequestExit() override;
 
+    // Init … Hiscore; not None nor a number outside the states.
+    static bool IsValid(State state) { return state > State::None && state < State::Count; }
     // The state's name as the log lines give it; "" for a number outside 1 … 8.
     static char const* GetStateName(int state);
     // The help panel's text for a state; empty for Init, Splash and PlayPrepare.
     static char const* GetHelpText(int state);
 
     // Read by tests and by the scripted demo.
-    int GetState() const { return m_State; }
-    int GetPrevState() const { return m_PrevState; }
-    int GetNextState() const { return m_NextState; }
+    int GetState() const { return static_cast<int>(m_State); }
+    int GetNextState() const { return static_cast<int>(m_NextState); }
     bool IsQuitting() const { return m_Quit; }
     std::string const& GetSongPath() const { return m_SongPath; }
     int GetScore() const { return m_Score; }
     Interface* GetInterface() const { return m_Interface; }
     Help* GetHelp() const { return m_Help; }
-    FileBrowser* GetBrowser() const { return m_Browser; }
-    HiscoreTable* GetHiscores() const { return m_Hiscores; }
+    FileBrowser* GetBrowser() const { return m_SongSelect.m_Browser; }
+    HiscoreTable* GetHiscores() const { return m_HiscoreScreen.m_Table; }
     Race* GetRace() const { return m_Race; }
     GenerateTrk* GetGenerator() const { return m_Generator; }
-    Velmora::Group* GetMenuGroup() const { return m_MenuGroup; }
-    Velmora::Group* GetSongSelectGroup() const { return m_SongSelectGroup; }
-    Velmora::Group* GetHiscoreGroup() const { return m_HiscoreGroup; }
-    Velmora::TextGeometry* GetProgressText() const { return m_ProgressText; }
-    Velmora::TextGeometry* GetStartText() const { return m_StartText; }
-    Velmora::Transform* GetLoadingTransform() const { return m_LoadingTransform; }
+    Velmora::Group* GetMenuGroup() const { return m_Title.m_Group; }
+    Velmora::Group* GetSongSelectGroup() const { return m_SongSelect.m_Group; }
+    Velmora::Group* GetHiscoreGroup() const { return m_HiscoreScreen.m_Group; }
+    Velmora::TextGeometry* GetProgressText() const { return m_Analysis.m_ProgressText; }
+    Velmora::TextGeometry* GetStartText() const { return m_Title.m_StartText; }
     bool IsShowingFps() const { return m_ShowFps; }
 
 private:
@@ -104,9 +117,11 @@ private:
         Handler m_Update;
         Handler m_Leave;
     };
-    static StateHandlers const s_States[9];
+    // A row per state, None's empty one included (MainApp.cpp).
+    static StateHandlers const s_States[];
+    static StateHandlers const& Row(State state) { return s_States[static_cast<int>(state)]; }
 
-    void Request(int state) { m_NextState = state; }
+    void Request(State state) { m_NextState = state; }
     void StepStateMachine();
     // The transition frame counts as exactly 1/60 s, whatever the handlers cost.
     void ResetClockForTransition();
@@ -152,6 +167,14 @@ private:
                                         Velmora::Vector2T<Velmora::Fixed> const& dimension,
                                         Velmora::Vector3T<Velmora::Fixed> const& position);
 
+    // One frame of Up and Down over a list: the key that moves the selection
+    // in this frame (Input::ButtonUp or ButtonDown), 0 for none. A new press
+    // moves at once and starts the repeat, `firstPress` winning when both come
+    // in one frame; a key still held moves again whenever the repeat runs out,
+    // Up before Down. `pressTaken`: another key was taken before Up and Down,
+    // which then only repeat. `repeatStopped`: another key pressed in this
+    // frame keeps a held key from repeating.
+    Velmora::U32 StepUpDown(Velmora::U32 firstPress, bool pressTaken, bool repeatStopped);
     // The time a frame takes off the key repeat. The span of the frame that
     // brings a press passed before the press: it counts as one frame of 1/60 s
     // at most, so that a stalled frame does not start the repeat at once.
@@ -168,9 +191,9 @@ private:
     }
 
     // State machine.
-    int m_PrevState;
-    int m_State;
-    int m_NextState;
+    State m_PrevState;
+    State m_State;
+    State m_NextState;
     bool m_Quit;
     Velmora::Fixed m_StateTime;
     Velmora::Fixed m_KeyRepeatTime;
@@ -189,34 +212,25 @@ private:
     int m_Score;
     // The state the hiscores were entered from: the state machine's previous
     // state no longer says so while the hiscore state is being left.
-    int m_HiscoreFrom;
+    State m_HiscoreFrom;
 
     // Shared interface.
     Velmora::Ptr<Interface> m_Interface;
     Velmora::Ptr<Help> m_Help;
     Velmora::Ptr<Velmora::TextGeometry> m_InfoText;
 
-    // Title screen.
-    Velmora::Ptr<Velmora::ImageGeometry> m_Background;
+    // The interface image the screens and the race's read-outs share (built
+    // with the title screen).
     Velmora::Ptr<Velmora::Shader> m_GuiShader;
-    Velmora::Ptr<Velmora::Group> m_MenuGroup;
-    Velmora::Ptr<Velmora::TextGeometry> m_StartText;
 
-    // Song selection.
-    Velmora::Ptr<Velmora::Group> m_SongSelectGroup;
-    Velmora::Ptr<FileBrowser> m_Browser;
-
-    // Analysis.
+    TitleScreen m_Title;
+    SongSelectScreen m_SongSelect;
+    // The song's analysis and its screen.
     Velmora::Ptr<GenerateTrk> m_Generator;
-    Velmora::Ptr<Velmora::Transform> m_LoadingTransform;
-    Velmora::Ptr<Velmora::TextGeometry> m_ProgressText;
-    Velmora::Ptr<Velmora::ImageGeometry> m_LoadingImage;
+    AnalysisScreen m_Analysis;
+    HiscoreScreen m_HiscoreScreen;
 
     // Race.
     Velmora::Ptr<Velmora::AudioSource> m_Music;
     Velmora::Ptr<Race> m_Race;
-
-    // Hiscores.
-    Velmora::Ptr<Velmora::Group> m_HiscoreGroup;
-    Velmora::Ptr<HiscoreTable> m_Hiscores;
 };

@@ -1,33 +1,20 @@
 // The screens the states show: the title, the song selection, the analysis and
-// the hiscores, each below the interface's background group. Positions are
-// interface units (320 x 240, origin at the screen centre); image parts address
-// the 512 x 256 interface image at one pixel per unit, in 1/65536.
+// the hiscores, each below the interface's background group (the units and the
+// image parts: Flow/Layout.h).
 #include "Flow/MainApp.h"
 
 #include "Analysis/GenerateTrk.h"
+#include "Flow/DataPaths.h"
+#include "Flow/Layout.h"
 
 #include "Velmora/Scene/ShaderHelpers.h"
 #include "Velmora/Scene/Texture.h"
 
 using namespace Velmora;
 
-namespace
-{
-Vector4T<Fixed> Part(I32 x0, I32 y0, I32 x1, I32 y1)
-{
-    return Vector4T<Fixed>(Fixed::FromRaw(x0), Fixed::FromRaw(y0), Fixed::FromRaw(x1), Fixed::FromRaw(y1));
-}
-
-Vector2T<Fixed> Size(int w, int h)
-{
-    return Vector2T<Fixed>(Fixed(w), Fixed(h));
-}
-
-Vector3T<Fixed> At(int x, int y)
-{
-    return Vector3T<Fixed>(Fixed(x), Fixed(y), Fixed::Zero);
-}
-} // namespace
+using Layout::At;
+using Layout::Part;
+using Layout::Size;
 
 ImageGeometry* MainApp::AddGuiImage(Group* parent, Vector4T<Fixed> const& part,
                                     Vector2T<Fixed> const& dimension, Vector3T<Fixed> const& position)
@@ -45,30 +32,29 @@ bool MainApp::BuildTitleScreen()
 {
     bool complete = true;
     Group* background = m_Interface->m_BackgroundGroup;
-    if (!m_Background)
+    if (!m_Title.m_Background)
     {
-        Ptr<Shader> pattern =
-            CreateTexturedShader("./Data/Sonavex/pattern01.png", false, Shader::BlendOpaque);
+        Ptr<Shader> pattern = CreateTexturedShader(DataPaths::Pattern, false, Shader::BlendOpaque);
         if (pattern)
         {
-            pattern->SetLayer(0);
-            m_Background = ImageGeometry::Create();
-            m_Background->SetShader(pattern);
-            m_Background->SetDimension(Size(320, 240));
-            m_Background->SetPosition(At(-160, -120));
-            m_Background->SetRepeat(Vector2T<Fixed>(Fixed(16), Fixed(16)));
-            m_Background->SetStatic(0xFFFFFFFFu);
-            m_Background->SetParent(background);
+            pattern->SetLayer(Layout::BackgroundLayer);
+            m_Title.m_Background = ImageGeometry::Create();
+            m_Title.m_Background->SetShader(pattern);
+            m_Title.m_Background->SetDimension(Size(320, 240));
+            m_Title.m_Background->SetPosition(At(-160, -120));
+            m_Title.m_Background->SetRepeat(Vector2T<Fixed>(Fixed(16), Fixed(16)));
+            m_Title.m_Background->SetStatic(0xFFFFFFFFu);
+            m_Title.m_Background->SetParent(background);
         }
         else
             complete = false;
     }
     if (!m_GuiShader)
     {
-        m_GuiShader = CreateTexturedShader("./Data/Sonavex/gui01.png", false, Shader::BlendAlpha);
+        m_GuiShader = CreateTexturedShader(DataPaths::InterfaceImage, false, Shader::BlendAlpha);
         if (m_GuiShader)
         {
-            m_GuiShader->SetLayer(1);
+            m_GuiShader->SetLayer(Layout::InterfaceImageLayer);
             Texture* texture = m_GuiShader->GetTexture(0);
             texture->SetMipFilter(Texture::FilterNearest);
             texture->SetMinFilter(Texture::FilterNearest);
@@ -77,21 +63,21 @@ bool MainApp::BuildTitleScreen()
         else
             complete = false;
     }
-    if (!m_MenuGroup)
+    if (!m_Title.m_Group)
     {
-        m_MenuGroup = Group::Create();
-        m_MenuGroup->SetParent(background);
+        m_Title.m_Group = Group::Create();
+        m_Title.m_Group->SetParent(background);
         if (m_GuiShader)
-            AddGuiImage(m_MenuGroup, Part(0, 28800, 40960, 49152), Size(320, 80), At(-160, -40));
+            AddGuiImage(m_Title.m_Group, Part(Layout::TitleLogoPart), Size(320, 80), At(-160, -40));
         Transform* textTransform = Transform::Create();
         textTransform->SetTranslation(At(0, -80));
-        textTransform->SetParent(m_MenuGroup);
-        m_StartText = TextGeometry::Create();
-        m_StartText->SetShader(m_Interface->m_BigFontShader);
-        m_StartText->SetAlignX(TextGeometry::AlignCenter);
-        m_StartText->SetAlignY(TextGeometry::AlignCenter);
-        m_StartText->SetText("PRESS SELECT TO START");
-        m_StartText->SetParent(textTransform);
+        textTransform->SetParent(m_Title.m_Group);
+        m_Title.m_StartText = TextGeometry::Create();
+        m_Title.m_StartText->SetShader(m_Interface->m_BigFontShader);
+        m_Title.m_StartText->SetAlignX(TextGeometry::AlignCenter);
+        m_Title.m_StartText->SetAlignY(TextGeometry::AlignCenter);
+        m_Title.m_StartText->SetText("PRESS SELECT TO START");
+        m_Title.m_StartText->SetParent(textTransform);
     }
     return complete;
 }
@@ -101,68 +87,68 @@ bool MainApp::BuildSongSelectScreen()
     if (!m_GuiShader)
         return false;
     Ptr<Group> group = Group::Create();
-    m_Browser = FileBrowser::Create();
-    m_Browser->SetTranslation(At(-140, 60));
-    m_Browser->SetFontShader(m_Interface->m_SmallFontShader);
+    m_SongSelect.m_Browser = FileBrowser::Create();
+    m_SongSelect.m_Browser->SetTranslation(At(-140, 60));
+    m_SongSelect.m_Browser->SetFontShader(m_Interface->m_SmallFontShader);
     for (int i = 0; i < GenerateTrk::SongEndingCount; ++i)
-        m_Browser->AddExtension(GenerateTrk::GetSongEnding(i));
-    m_Browser->SetPath(m_MusicDir);
-    m_Browser->SetParent(group);
-    AddGuiImage(group, Part(0, 57344, 40960, 65536), Size(320, 32), At(-160, 80));
+        m_SongSelect.m_Browser->AddExtension(GenerateTrk::GetSongEnding(i));
+    m_SongSelect.m_Browser->SetPath(m_MusicDir);
+    m_SongSelect.m_Browser->SetParent(group);
+    AddGuiImage(group, Part(Layout::SongSelectHeadingPart), Size(320, 32), At(-160, 80));
     group->SetParent(m_Interface->m_BackgroundGroup);
-    m_SongSelectGroup = group;
+    m_SongSelect.m_Group = group;
     return true;
 }
 
 bool MainApp::BuildAnalysisScreen()
 {
-    Ptr<Shader> icon = CreateTexturedShader("./Data/Sonavex/loading01.png", false, Shader::BlendAlpha);
+    Ptr<Shader> icon = CreateTexturedShader(DataPaths::LoadingIcon, false, Shader::BlendAlpha);
     if (!icon)
         return false;
     Group* background = m_Interface->m_BackgroundGroup;
-    m_LoadingTransform = Transform::Create();
-    m_LoadingTransform->SetParent(background);
+    m_Analysis.m_LoadingTransform = Transform::Create();
+    m_Analysis.m_LoadingTransform->SetParent(background);
     // Not below the turning icon: the read-out stays level at the centre.
-    m_ProgressText = TextGeometry::Create();
-    m_ProgressText->SetParent(background);
-    m_ProgressText->SetShader(m_Interface->m_SmallFontShader);
-    m_ProgressText->SetAlignX(TextGeometry::AlignCenter);
-    m_ProgressText->SetAlignY(TextGeometry::AlignCenter);
-    m_LoadingImage = ImageGeometry::Create();
-    m_LoadingImage->SetShader(icon);
-    m_LoadingImage->SetDimension(Size(64, 64));
-    m_LoadingImage->SetPosition(At(-32, -32));
-    m_LoadingImage->SetParent(m_LoadingTransform);
+    m_Analysis.m_ProgressText = TextGeometry::Create();
+    m_Analysis.m_ProgressText->SetParent(background);
+    m_Analysis.m_ProgressText->SetShader(m_Interface->m_SmallFontShader);
+    m_Analysis.m_ProgressText->SetAlignX(TextGeometry::AlignCenter);
+    m_Analysis.m_ProgressText->SetAlignY(TextGeometry::AlignCenter);
+    m_Analysis.m_LoadingImage = ImageGeometry::Create();
+    m_Analysis.m_LoadingImage->SetShader(icon);
+    m_Analysis.m_LoadingImage->SetDimension(Size(64, 64));
+    m_Analysis.m_LoadingImage->SetPosition(At(-32, -32));
+    m_Analysis.m_LoadingImage->SetParent(m_Analysis.m_LoadingTransform);
     return true;
 }
 
 void MainApp::DropAnalysisScreen()
 {
-    if (m_LoadingTransform)
-        m_LoadingTransform->SetParent(nullptr);
-    if (m_ProgressText)
-        m_ProgressText->SetParent(nullptr);
-    m_LoadingImage = nullptr;
-    m_LoadingTransform = nullptr;
-    m_ProgressText = nullptr;
+    if (m_Analysis.m_LoadingTransform)
+        m_Analysis.m_LoadingTransform->SetParent(nullptr);
+    if (m_Analysis.m_ProgressText)
+        m_Analysis.m_ProgressText->SetParent(nullptr);
+    m_Analysis.m_LoadingImage = nullptr;
+    m_Analysis.m_LoadingTransform = nullptr;
+    m_Analysis.m_ProgressText = nullptr;
 }
 
 bool MainApp::BuildHiscoreScreen()
 {
-    if (!m_HiscoreGroup)
+    if (!m_HiscoreScreen.m_Group)
     {
         if (!m_GuiShader)
             return false;
-        m_HiscoreGroup = Group::Create();
-        m_HiscoreGroup->SetParent(m_Interface->m_BackgroundGroup);
-        AddGuiImage(m_HiscoreGroup, Part(0, 49280, 40960, 57344), Size(320, 32), At(-160, 80));
+        m_HiscoreScreen.m_Group = Group::Create();
+        m_HiscoreScreen.m_Group->SetParent(m_Interface->m_BackgroundGroup);
+        AddGuiImage(m_HiscoreScreen.m_Group, Part(Layout::HiscoreHeadingPart), Size(320, 32), At(-160, 80));
     }
-    if (!m_Hiscores)
+    if (!m_HiscoreScreen.m_Table)
     {
-        m_Hiscores = HiscoreTable::Create();
-        m_Hiscores->SetTranslation(At(-60, 40));
-        m_Hiscores->SetParent(m_HiscoreGroup);
-        m_Hiscores->SetFontShader(m_Interface->m_SmallFontShader);
+        m_HiscoreScreen.m_Table = HiscoreTable::Create();
+        m_HiscoreScreen.m_Table->SetTranslation(At(-60, 40));
+        m_HiscoreScreen.m_Table->SetParent(m_HiscoreScreen.m_Group);
+        m_HiscoreScreen.m_Table->SetFontShader(m_Interface->m_SmallFontShader);
         m_KeyRepeatTime = Fixed::FromRaw(NextRepeatRaw);
     }
     return true;

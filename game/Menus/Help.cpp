@@ -1,5 +1,6 @@
 #include "Menus/Help.h"
 
+#include "Flow/Layout.h"
 #include "Menus/MenuText.h"
 #include "Velmora/Scene/ImageGeometry.h"
 #include "Velmora/Scene/TextGeometry.h"
@@ -37,12 +38,11 @@ void Help::Rebuild()
     Fixed const height = MenuText::GetFontSize(m_TextShader).y;
     ClearChildren();
 
-    // The 320 x 240 screen with a margin of 5 on every side.
     ImageGeometry* board = ImageGeometry::Create();
     board->SetShader(m_BackgroundShader);
     board->SetColorMul(Vector4T<float>(1.0f, 1.0f, 1.0f, 0.75f));
-    board->SetDimension(Vector2T<Fixed>(Fixed(330), Fixed(250)));
-    board->SetPosition(Vector3T<Fixed>(Fixed(-165), Fixed(-125), Fixed(0)));
+    board->SetDimension(Layout::Size(Layout::PanelWidth, Layout::PanelHeight));
+    board->SetPosition(Layout::PanelCorner());
     board->SetParent(this);
 
     if (m_Text.empty())

@@ -1,6 +1,8 @@
 #include "Race/AudioTrack.h"
 
 #include "Analysis/TrackFile.h"
+#include "Flow/DataPaths.h"
+#include "Flow/Layout.h"
 #include "Velmora/Import/ImportVSD.h"
 #include "Velmora/Scene/PolygonGeometry.h"
 #include "Velmora/Scene/SearchTree.h"
@@ -69,7 +71,7 @@ bool AudioTrack::InitShaders()
 {
     if (!m_HighwayShader)
     {
-        m_HighwayShader = CreateTexturedShader("./Data/Sonavex/track01.png", false, Shader::BlendOpaque);
+        m_HighwayShader = CreateTexturedShader(DataPaths::Highway, false, Shader::BlendOpaque);
         if (!m_HighwayShader)
         {
             LogError("HighwayShader could not be created.");
@@ -83,25 +85,25 @@ bool AudioTrack::InitShaders()
     // cannot go on without either.
     if (!m_ActiveShader)
     {
-        m_ActiveShader = CreateTexturedShader("./Data/Sonavex/capsule01.png", false, Shader::BlendOpaque);
+        m_ActiveShader = CreateTexturedShader(DataPaths::CapsuleTexture, false, Shader::BlendOpaque);
         if (!m_ActiveShader)
         {
             LogError("ActiveObstacleShader could not be created.");
             return false;
         }
         m_ActiveShader->SetName("ActiveObstacleShader");
-        m_ActiveShader->SetLayer(9);
+        m_ActiveShader->SetLayer(Layout::LanesLayer);
     }
     if (!m_InactiveShader)
     {
-        m_InactiveShader = CreateTexturedShader("./Data/Sonavex/mine01.png", false, Shader::BlendOpaque);
+        m_InactiveShader = CreateTexturedShader(DataPaths::MineTexture, false, Shader::BlendOpaque);
         if (!m_InactiveShader)
         {
             LogError("InactiveObstacleShader could not be created.");
             return false;
         }
         m_InactiveShader->SetName("InactiveObstacleShader");
-        m_InactiveShader->SetLayer(9);
+        m_InactiveShader->SetLayer(Layout::LanesLayer);
     }
     return true;
 }
@@ -128,9 +130,9 @@ bool AudioTrack::InitLanes()
     if (!m_Highway)
         return false;
     if (!m_GoodObstacle)
-        m_GoodObstacle = LoadPrototype("./Data/Sonavex/capsule01.vsd");
+        m_GoodObstacle = LoadPrototype(DataPaths::CapsuleModel);
     if (!m_BadObstacle)
-        m_BadObstacle = LoadPrototype("./Data/Sonavex/mine01.vsd");
+        m_BadObstacle = LoadPrototype(DataPaths::MineModel);
     if (!m_GoodObstacle || !m_BadObstacle)
     {
         LogError("AudioTrack::InitLanes: Obstacle loading failed.");

@@ -1,5 +1,6 @@
 #include "Race/PerfectEffect.h"
 
+#include "Flow/Layout.h"
 #include "Race/RaceColors.h"
 #include "Velmora/Scene/Shader.h"
 #include "Velmora/Scene/ShaderHelpers.h"
@@ -11,7 +12,7 @@ namespace
 {
 Fixed const SparkSpeed(25);
 // A slow frame advances the burst by at most one sixtieth of a second.
-Fixed const LongestStep = Fixed::FromRaw(1092);
+Fixed const LongestStep = Fixed::FromRaw(Layout::FrameRaw);
 Fixed const Life(1);
 } // namespace
 
@@ -25,7 +26,7 @@ void PerfectEffect::Init(Texture* texture)
 
     Ptr<Shader> shader = CreateColorShader(Vector4T<float>(1.0f, 1.0f, 1.0f, 1.0f), false);
     shader->SetCullingEnabled(false);
-    shader->SetLayer(24);
+    shader->SetLayer(Layout::PerfectEffectLayer);
     shader->SetBlendMode(Shader::BlendAdditive);
     shader->SetDepthTestEnabled(false);
     shader->SetTexture(0, texture);

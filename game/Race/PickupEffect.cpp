@@ -1,5 +1,6 @@
 #include "Race/PickupEffect.h"
 
+#include "Flow/Layout.h"
 #include "Velmora/Scene/Material.h"
 #include "Velmora/Scene/Shader.h"
 
@@ -15,7 +16,7 @@ void PickupEffect::Init()
     shader->SetMaterial(Material::Create());
     shader->SetCullingEnabled(false);
     shader->SetBlendMode(Shader::BlendAlpha);
-    shader->SetLayer(0);
+    shader->SetLayer(Layout::BackgroundLayer);
 
     if (m_Geometry && m_Geometry->GetParent() == this)
         m_Geometry->SetParent(nullptr);

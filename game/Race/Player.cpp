@@ -1,5 +1,7 @@
 #include "Race/Player.h"
 
+#include "Flow/DataPaths.h"
+#include "Flow/Layout.h"
 #include "Velmora/Import/ImportVSD.h"
 #include "Velmora/Scene/PolygonGeometry.h"
 #include "Velmora/Scene/SearchTree.h"
@@ -19,15 +21,14 @@ float F(I32 raw)
 // it lies on the road and under the ship.
 void AddShadow(Group* ship)
 {
-    Ptr<Shader> shader =
-        CreateTexturedShader("./Data/Sonavex/glider01shadow.png", false, Shader::BlendOpaque);
+    Ptr<Shader> shader = CreateTexturedShader(DataPaths::ShipShadow, false, Shader::BlendOpaque);
     if (!shader)
     {
         Logger::Instance()->p("[E] ").p("Player::Init: the ship's shadow could not be created.").pLF();
         return;
     }
     shader->SetBlendMode(Shader::BlendAlpha);
-    shader->SetLayer(16);
+    shader->SetLayer(Layout::ShipLayer);
 
     Ptr<PolygonGeometry> shadow = PolygonGeometry::Create();
     float const x = F(111411), y = F(9830), back = F(-45876), front = F(85196);
@@ -75,7 +76,7 @@ bool Player::BuildShip()
         m_ChaseCamera->SetParent(m_CameraRig);
     }
 
-    m_Model = Import::ImportVSD("./Data/Sonavex/glider01.vsd");
+    m_Model = Import::ImportVSD(DataPaths::ShipModel);
     if (!m_Model)
     {
         Logger::Instance()->p("[E] ").p("Player::Init: the ship could not be loaded.").pLF();
@@ -85,7 +86,7 @@ bool Player::BuildShip()
     m_Model->SetTranslation(Vector3T<Fixed>(Fixed(0), Fixed::FromRaw(19660), Fixed(0)));
     m_Model->SetRotation(Vector3T<Fixed>(Fixed(0), Fixed(180), Fixed(0)));
 
-    m_ModelShader = CreateTexturedShader("./Data/Sonavex/glider01.png", false, Shader::BlendOpaque);
+    m_ModelShader = CreateTexturedShader(DataPaths::ShipTexture, false, Shader::BlendOpaque);
     Array<Ptr<PolygonGeometry>> geometries;
     SearchTreeType<PolygonGeometry>(m_Model, geometries);
     for (Ptr<PolygonGeometry> const& geometry : geometries)

@@ -1,10 +1,9 @@
 #include "Race/Race.h"
 
-#include <cstdio>
-
+#include "Flow/DataPaths.h"
+#include "Flow/Layout.h"
 #include "Race/RaceColors.h"
 #include "Velmora/App/Input.h"
-#include "Velmora/Scene/Drawable.h"
 #include "Velmora/Scene/Material.h"
 #include "Velmora/Scene/ShaderHelpers.h"
 #include "Velmora/System/Logger.h"
@@ -38,33 +37,6 @@ int const CapsulePoints = 100;
 int const MinePoints = 250;
 int const PerfectBonus = 500;
 int const MaxEnergy = 5;
-
-// The six energy bars of the interface image, empty to full (16.16 texture
-// coordinates x0, y0, x1, y1).
-I32 const EnergyBarParts[Race::EnergyLevels][4] = {
-    {0, 21504, 30464, 28672}, {0, 14336, 30464, 21504},     {0, 7168, 30464, 14336},
-    {0, 0, 30464, 7168},      {34944, 21504, 65408, 28672}, {34944, 14336, 65408, 21504},
-};
-
-Vector4T<Fixed> Part(I32 x0, I32 y0, I32 x1, I32 y1)
-{
-    return Vector4T<Fixed>(Fixed::FromRaw(x0), Fixed::FromRaw(y0), Fixed::FromRaw(x1), Fixed::FromRaw(y1));
-}
-
-// Good obstacles keep the active shader until they are dealt with.
-bool IsCollectable(LaneGroup const& lanes, LookTransform const* obstacle)
-{
-    if (obstacle->GetNumChildren() == 0)
-        return false;
-    Node* child = obstacle->GetChild(0);
-    Drawable const* drawable = child ? child->Cast<Drawable>() : nullptr;
-    return drawable && drawable->GetShader() == lanes.GetActiveShader();
-}
-
-V3 At(int x, int y)
-{
-    return V3(Fixed(x), Fixed(y), Fixed(0));
-}
 
 Fixed TowardsZero(Fixed value, Fixed step)
 {
@@ -113,15 +85,14 @@ bool Race::Enter(Scene const& scene, std::string const& songPath, AudioSource* m
     if (!m_Player->Init(scene.m_SceneRoot) || !m_Player->HasShip())
         return false;
 
-    BuildHud(scene);
-    BuildFade(scene);
+    m_Hud.Build(scene.m_HudGroup, scene.m_BigFontShader, scene.m_GuiShader);
+    m_Hud.BuildFade(scene.m_HudGroup);
     BuildDecorations(scene);
     m_StarTransform->m_Enabled = 1;
 
     ResetScoring();
 
-    m_Fade->SetColorMul(Vector4T<float>(0.0f, 0.0f, 0.0f, 0.0f));
-    m_Fade->m_Enabled = 0;
+    m_Hud.ClearFade();
 
     m_Finished = false;
     m_SongTime = Fixed(0);
@@ -139,7 +110,7 @@ void Race::Start(U32 ticks)
     {
         Placement();
         CourseTime();
-        TimeReadout();
+        m_Hud.ShowTime(m_Clock.GetMilliSeconds());
     }
 }
 
@@ -155,78 +126,16 @@ void Race::Leave()
     m_Music = nullptr;
 }
 
-void Race::BuildHud(Scene const& scene)
-{
-    if (m_PlayHud)
-        return;
-    m_PlayHud = Group::Create();
-    m_PlayHud->SetParent(scene.m_HudGroup);
-
-    Ptr<Transform> scoreAt = Transform::Create();
-    scoreAt->SetParent(m_PlayHud);
-    scoreAt->SetTranslation(At(-152, 111));
-    m_ScoreText = TextGeometry::Create();
-    m_ScoreText->SetParent(scoreAt);
-    m_ScoreText->SetAlignX(TextGeometry::AlignStart);
-    m_ScoreText->SetAlignY(TextGeometry::AlignCenter);
-    m_ScoreText->SetShader(scene.m_BigFontShader);
-
-    Ptr<Transform> timeAt = Transform::Create();
-    timeAt->SetParent(m_PlayHud);
-    timeAt->SetTranslation(At(152, 111));
-    m_TimeText = TextGeometry::Create();
-    m_TimeText->SetParent(timeAt);
-    m_TimeText->SetAlignX(TextGeometry::AlignEnd);
-    m_TimeText->SetAlignY(TextGeometry::AlignCenter);
-    m_TimeText->SetShader(scene.m_BigFontShader);
-
-    for (int i = 0; i < EnergyLevels; ++i)
-    {
-        Ptr<ImageGeometry> bar = ImageGeometry::Create();
-        bar->SetParent(m_PlayHud);
-        bar->SetShader(scene.m_GuiShader);
-        bar->SetPosition(At(-176, 92));
-        bar->SetDimension(Vector2T<Fixed>(Fixed(238), Fixed(28)));
-        I32 const* p = EnergyBarParts[i];
-        bar->SetImagePart(Part(p[0], p[1], p[2], p[3]));
-        bar->m_Enabled = 0;
-        m_EnergyBar[i] = bar;
-    }
-
-    // The frame behind the time read-out.
-    Ptr<ImageGeometry> frame = ImageGeometry::Create();
-    frame->SetParent(m_PlayHud);
-    frame->SetShader(scene.m_GuiShader);
-    frame->SetPosition(At(48, 92));
-    frame->SetDimension(Vector2T<Fixed>(Fixed(114), Fixed(20)));
-    frame->SetImagePart(Part(50944, 2816, 65536, 7936));
-}
-
-void Race::BuildFade(Scene const& scene)
-{
-    if (m_Fade)
-        return;
-    m_FadeShader = CreateTexturedShader("./Data/Sonavex/pixel.png", false, Shader::BlendAlpha);
-    if (m_FadeShader)
-        m_FadeShader->SetLayer(30);
-    m_Fade = ImageGeometry::Create();
-    m_Fade->SetShader(m_FadeShader);
-    // Five units beyond every edge of the screen.
-    m_Fade->SetDimension(Vector2T<Fixed>(Fixed(330), Fixed(250)));
-    m_Fade->SetPosition(At(-165, -125));
-    m_Fade->SetParent(scene.m_HudGroup);
-}
-
 void Race::BuildDecorations(Scene const& scene)
 {
     if (!m_StarTransform)
     {
         m_StarTransform = LookTransform::Create();
         m_StarTransform->SetParent(scene.m_SceneTransform);
-        m_StarShader = CreateTexturedShader("./Data/Sonavex/stars01.png", false, Shader::BlendAdditive);
+        m_StarShader = CreateTexturedShader(DataPaths::Stars, false, Shader::BlendAdditive);
         if (m_StarShader)
         {
-            m_StarShader->SetLayer(1);
+            m_StarShader->SetLayer(Layout::InterfaceImageLayer);
             m_StarShader->GetMaterial()->SetDiffuseColor(Vector4T<float>(1.0f, 1.0f, 1.0f, 1.0f));
         }
         m_Starfield = Starfield::Create();
@@ -289,7 +198,7 @@ bool Race::Step(U32 buttons, U32 prevButtons, Fixed deltaTime, U32 ticks)
         Placement();
         CourseTime();
         Collisions();
-        TimeReadout();
+        m_Hud.ShowTime(m_Clock.GetMilliSeconds());
     }
 
     // The decorations go on after the player gave up.
@@ -485,7 +394,7 @@ void Race::CountMisses()
     {
         LookTransform* obstacle = obstacles[k];
         if (times[k] >= m_SongTime || times[k] <= m_LastMissedTime || obstacle->m_Enabled != 1 ||
-            !IsCollectable(*lanes, obstacle))
+            Obstacle::KindOf(obstacle) != Obstacle::Good)
             continue;
         ++passed;
         if (times[k] > latestTime)
@@ -531,11 +440,7 @@ void Race::ApplyPickup(Transform* obstacle)
 {
     if (obstacle)
     {
-        LaneGroup const* lanes = m_Track ? m_Track->GetLanes() : nullptr;
-        Node* child = obstacle->GetChild(0);
-        Drawable const* drawable = child ? child->Cast<Drawable>() : nullptr;
-        bool const mine = drawable && lanes && drawable->GetShader() == lanes->GetInactiveShader();
-        if (!mine)
+        if (Obstacle::KindOf(obstacle) == Obstacle::Good)
         {
             if (m_Energy < MaxEnergy)
                 ++m_Energy;
@@ -566,32 +471,7 @@ void Race::ApplyPickup(Transform* obstacle)
             m_PerfectEffect->Trigger();
         m_Score += PerfectBonus * (m_Streak / m_PerfectPicks);
     }
-    RefreshHud();
-}
-
-void Race::RefreshHud()
-{
-    if (m_ScoreText)
-    {
-        char text[16];
-        std::snprintf(text, sizeof(text), "%05d", m_Score);
-        m_ScoreText->SetText(text);
-    }
-    for (int i = 0; i < EnergyLevels; ++i)
-    {
-        if (m_EnergyBar[i])
-            m_EnergyBar[i]->m_Enabled = i == m_Energy ? 1 : 0;
-    }
-}
-
-void Race::TimeReadout()
-{
-    if (!m_TimeText)
-        return;
-    unsigned long long const ms = m_Clock.GetMilliSeconds();
-    char text[32];
-    std::snprintf(text, sizeof(text), "%02llu:%02llu", ms / 60000u, (ms / 1000u) % 60u);
-    m_TimeText->SetText(text);
+    m_Hud.ShowScoring(m_Score, m_Energy);
 }
 
 void Race::FadePickupColor(Fixed deltaTime)
@@ -622,13 +502,8 @@ bool Race::EndCheck(U32 pressed)
     {
         if (m_Music)
             m_Music->FadeOut(1000);
-        if (m_Fade)
-        {
-            // Darkening during the second-last second, black in the last.
-            float const a = 2.0f - (m_SongDuration - m_SongTime).ToFloat();
-            m_Fade->m_Enabled = 1;
-            m_Fade->SetColorMul(Vector4T<float>(0.0f, 0.0f, 0.0f, a));
-        }
+        // Darkening during the second-last second, black in the last.
+        m_Hud.ShowFade(2.0f - (m_SongDuration - m_SongTime).ToFloat());
     }
     return over;
 }
@@ -641,9 +516,4 @@ Camera* Race::GetCamera() const
 int Race::GetLane() const
 {
     return m_Player ? m_Player->m_Lane : 0;
-}
-
-ImageGeometry* Race::GetEnergyBar(int energy) const
-{
-    return energy >= 0 && energy < EnergyLevels ? m_EnergyBar[energy].Get() : nullptr;
 }

@@ -17,6 +17,7 @@
 #include "Race/PickupEffect.h"
 #include "Race/Player.h"
 #include "Race/RaceClock.h"
+#include "Race/RaceHud.h"
 #include "Race/Starfield.h"
 #include "Velmora/App/AudioSource.h"
 #include "Velmora/Math/Fixed.h"
@@ -45,7 +46,7 @@ public:
         Velmora::Shader* m_GuiShader;     // energy bars and time frame
     };
 
-    static constexpr int EnergyLevels = 6; // energy 0 ... 5, one bar image each
+    static constexpr int EnergyLevels = RaceHud::EnergyLevels; // energy 0 ... 5, one bar image each
 
     static Race* Create() { return Velmora::NewObject<Race>(); }
 
@@ -109,11 +110,11 @@ public:
 
     AudioTrack* GetTrack() const { return m_Track; }
     Player* GetPlayer() const { return m_Player; }
-    Velmora::Group* GetPlayHud() const { return m_PlayHud; }
-    Velmora::TextGeometry* GetScoreText() const { return m_ScoreText; }
-    Velmora::TextGeometry* GetTimeText() const { return m_TimeText; }
-    Velmora::ImageGeometry* GetEnergyBar(int energy) const;
-    Velmora::ImageGeometry* GetFade() const { return m_Fade; }
+    Velmora::Group* GetPlayHud() const { return m_Hud.GetGroup(); }
+    Velmora::TextGeometry* GetScoreText() const { return m_Hud.GetScoreText(); }
+    Velmora::TextGeometry* GetTimeText() const { return m_Hud.GetTimeText(); }
+    Velmora::ImageGeometry* GetEnergyBar(int energy) const { return m_Hud.GetEnergyBar(energy); }
+    Velmora::ImageGeometry* GetFade() const { return m_Hud.GetFade(); }
     Velmora::LookTransform* GetStarTransform() const { return m_StarTransform; }
     Starfield* GetStarfield() const { return m_Starfield; }
     Velmora::Fog* GetFog() const { return m_Fog; }
@@ -121,8 +122,6 @@ public:
     PerfectEffect* GetPerfectEffect() const { return m_PerfectEffect; }
 
 private:
-    void BuildHud(Scene const& scene);
-    void BuildFade(Scene const& scene);
     void BuildDecorations(Scene const& scene);
     void ResetScoring();
 
@@ -135,11 +134,8 @@ private:
     void CountMisses();
     bool CanStillBeTouched(Velmora::LookTransform const* capsule) const;
     void CountPendingMiss();
-    void TimeReadout();
     void FadePickupColor(Velmora::Fixed deltaTime);
     bool EndCheck(Velmora::U32 pressed);
-
-    void RefreshHud();
 
     // The race.
     Velmora::Ptr<AudioTrack> m_Track;
@@ -165,12 +161,7 @@ private:
     Velmora::Ptr<Velmora::AudioSource> m_Music;
 
     // The HUD and the fade overlay.
-    Velmora::Ptr<Velmora::Group> m_PlayHud;
-    Velmora::Ptr<Velmora::TextGeometry> m_ScoreText;
-    Velmora::Ptr<Velmora::TextGeometry> m_TimeText;
-    Velmora::Ptr<Velmora::ImageGeometry> m_EnergyBar[EnergyLevels];
-    Velmora::Ptr<Velmora::Shader> m_FadeShader;
-    Velmora::Ptr<Velmora::ImageGeometry> m_Fade;
+    RaceHud m_Hud;
 
     // The race scene's decorations.
     Velmora::Ptr<Velmora::LookTransform> m_StarTransform;

@@ -9,7 +9,8 @@ inline constexpr Velmora::Vector4T<float> Blue(0.3490196f, 0.7529412f, 0.8745098
 inline constexpr Velmora::Vector4T<float> Red(1.0f, 0.05f, 0.05f, 1.0f);
 inline constexpr Velmora::Vector4T<float> Orange(1.0f, 0.6431373f, 0.1450980f, 1.0f);
 
-inline constexpr Velmora::Vector3T<float> Blue3(0.3490196f, 0.7529412f, 0.8745098f);
-inline constexpr Velmora::Vector3T<float> Red3(1.0f, 0.05f, 0.05f);
-inline constexpr Velmora::Vector3T<float> Orange3(1.0f, 0.6431373f, 0.1450980f);
+// The same colours without their opacity.
+inline constexpr Velmora::Vector3T<float> Blue3(Blue.x, Blue.y, Blue.z);
+inline constexpr Velmora::Vector3T<float> Red3(Red.x, Red.y, Red.z);
+inline constexpr Velmora::Vector3T<float> Orange3(Orange.x, Orange.y, Orange.z);
 } // namespace RaceColors

@@ -15,7 +15,7 @@ void MainApp::EnterConvert()
 {
     if (GenerateTrk::TrackExists(m_SongPath))
     {
-        Request(StatePlayPrepare);
+        Request(State::PlayPrepare);
         return;
     }
     // Looked for above already: a track file there now is one the race
@@ -23,14 +23,14 @@ void MainApp::EnterConvert()
     m_Generator = GenerateTrk::Create(m_SongPath, true);
     if (!m_Generator)
     {
-        Request(StateMenu);
+        Request(State::Menu);
         return;
     }
     if (!BuildAnalysisScreen())
     {
         Logger::Instance()->p("[E] ").p("MainApp/InitState: the analysis screen could not be built.").pLF();
         m_Generator = nullptr;
-        Request(StateMenu);
+        Request(State::Menu);
     }
 }
 
@@ -40,7 +40,7 @@ void MainApp::UpdateConvert()
         return;
     if (IsPressed(Input::ButtonMenu))
     {
-        Request(StateMenu);
+        Request(State::Menu);
         return;
     }
 
@@ -54,17 +54,18 @@ void MainApp::UpdateConvert()
              (blocks < ConvertBlocksPerFrame || FrameBudget::HasTimeForMore(blocks)));
 
     int const s = static_cast<int>(m_Generator->GetTime());
-    if (m_ProgressText)
+    if (m_Analysis.m_ProgressText)
     {
         char text[32];
         std::snprintf(text, sizeof(text), "%02d:%02d", s / 60, s % 60);
-        m_ProgressText->SetText(text);
+        m_Analysis.m_ProgressText->SetText(text);
     }
-    if (m_LoadingTransform)
-        m_LoadingTransform->SetRotation(Vector3T<Fixed>(Fixed::Zero, Fixed::Zero, Fixed((7 * s) % 360)));
+    if (m_Analysis.m_LoadingTransform)
+        m_Analysis.m_LoadingTransform->SetRotation(
+            Vector3T<Fixed>(Fixed::Zero, Fixed::Zero, Fixed((7 * s) % 360)));
     if (result == GenerateTrk::BlockAnalysed)
         return;
-    Request(m_Generator->Close() == GenerateTrk::Written ? StatePlayPrepare : StateMenu);
+    Request(m_Generator->Close() == GenerateTrk::Written ? State::PlayPrepare : State::Menu);
 }
 
 void MainApp::LeaveConvert()

@@ -15,77 +15,63 @@ void MainApp::EnterHiscore()
     if (!BuildHiscoreScreen())
     {
         Logger::Instance()->p("[E] ").p("MainApp/InitState: the hiscore screen could not be built.").pLF();
-        Request(StateMenu);
+        Request(State::Menu);
         return;
     }
-    m_HiscoreGroup->m_Enabled = 1;
+    m_HiscoreScreen.m_Group->m_Enabled = 1;
     if (m_SongPath.empty())
     {
-        Request(StateMenu);
+        Request(State::Menu);
         return;
     }
-    m_Hiscores->Load(m_SongPath + ".scr");
-    if (m_HiscoreFrom == StatePlay)
-        m_Hiscores->AddScore(m_Score);
-    m_Hiscores->Refresh();
+    m_HiscoreScreen.m_Table->Load(m_SongPath + ".scr");
+    if (m_HiscoreFrom == State::Play)
+        m_HiscoreScreen.m_Table->AddScore(m_Score);
+    m_HiscoreScreen.m_Table->Refresh();
 }
 
 void MainApp::UpdateHiscore()
 {
-    if (!m_Hiscores)
+    if (!m_HiscoreScreen.m_Table)
         return;
-    m_Hiscores->Update(m_DeltaTime);
+    m_HiscoreScreen.m_Table->Update(m_DeltaTime);
 
-    bool repeat = true;
+    bool const positionKey = IsPressed(Input::ButtonLeft) || IsPressed(Input::ButtonRight) ||
+                             IsPressed(Input::ButtonB) || IsPressed(Input::ButtonSelect) ||
+                             IsPressed(Input::ButtonX);
     if (IsPressed(Input::ButtonLeft))
-        m_Hiscores->PreviousPosition(false);
+        m_HiscoreScreen.m_Table->PreviousPosition(false);
     else if (IsPressed(Input::ButtonRight) || IsPressed(Input::ButtonB) || IsPressed(Input::ButtonSelect))
-        m_Hiscores->NextPosition();
+        m_HiscoreScreen.m_Table->NextPosition();
     else if (IsPressed(Input::ButtonX))
-        m_Hiscores->PreviousPosition(true);
-    else if (IsPressed(Input::ButtonUp))
-    {
-        m_Hiscores->NextCharacter();
-        m_KeyRepeatTime = Fixed::FromRaw(FirstRepeatRaw);
-        repeat = false;
-    }
-    else if (IsPressed(Input::ButtonDown))
-    {
-        m_Hiscores->PreviousCharacter();
-        m_KeyRepeatTime = Fixed::FromRaw(FirstRepeatRaw);
-        repeat = false;
-    }
-    if (repeat && m_KeyRepeatTime < Fixed::Zero)
-    {
-        if (IsStillHeld(Input::ButtonUp))
-            m_Hiscores->NextCharacter();
-        else if (IsStillHeld(Input::ButtonDown))
-            m_Hiscores->PreviousCharacter();
-        m_KeyRepeatTime = Fixed::FromRaw(NextRepeatRaw);
-    }
+        m_HiscoreScreen.m_Table->PreviousPosition(true);
+    U32 const move = StepUpDown(Input::ButtonUp, positionKey, false);
+    if (move == Input::ButtonUp)
+        m_HiscoreScreen.m_Table->NextCharacter();
+    else if (move == Input::ButtonDown)
+        m_HiscoreScreen.m_Table->PreviousCharacter();
 
-    if (m_HiscoreFrom == StateSelSong)
+    if (m_HiscoreFrom == State::SelSong)
     {
         if (IsPressed(Input::ButtonMenu) || IsPressed(Input::ButtonX))
-            Request(StateSelSong);
+            Request(State::SelSong);
     }
     else if (IsPressed(Input::ButtonMenu))
     {
-        Request(StateMenu);
+        Request(State::Menu);
     }
-    m_KeyRepeatTime -= GetKeyRepeatStep(!repeat);
 }
 
 void MainApp::LeaveHiscore()
 {
     // A table looked at from the song selection stays as it is for the next
     // visit; one shown after a race is saved and let go.
-    if (m_HiscoreFrom != StateSelSong && m_Hiscores)
+    if (m_HiscoreFrom != State::SelSong && m_HiscoreScreen.m_Table)
     {
-        m_Hiscores->Save();
-        m_Hiscores->SetParent(nullptr);
-        m_Hiscores = nullptr;
+        m_HiscoreScreen.m_Table->Save();
+        m_HiscoreScreen.m_Table->SetParent(nullptr);
+        m_HiscoreScreen.m_Table = nullptr;
     }
-    if (m_HiscoreGroup)
-        m_HiscoreGroup->m_Enabled = 0;
+    if (m_HiscoreScreen.m_Group)
+        m_HiscoreScreen.m_Group->m_Enabled = 0;
 }

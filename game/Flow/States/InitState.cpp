@@ -2,6 +2,8 @@
 // in the game's third frame.
 #include "Flow/MainApp.h"
 
+#include "Flow/DataPaths.h"
+#include "Flow/Layout.h"
 #include "Velmora/Scene/ShaderHelpers.h"
 #include "Velmora/System/Logger.h"
 
@@ -21,10 +23,10 @@ void MainApp::EnterInit()
     m_Help->SetParent(m_Interface->m_HelpGroup);
     // The panel covers whatever screen is shown, its texts included, so board
     // and lines have layers of their own above the screens.
-    Ptr<Shader> board = CreateTexturedShader("./Data/Sonavex/pixel.png", false, Shader::BlendAlpha);
+    Ptr<Shader> board = CreateTexturedShader(DataPaths::Pixel, false, Shader::BlendAlpha);
     if (board)
     {
-        board->SetLayer(Interface::HelpBoardLayer);
+        board->SetLayer(Layout::HelpBoardLayer);
         m_Help->SetBackgroundShader(board);
     }
     else
@@ -37,12 +39,12 @@ void MainApp::EnterInit()
 
 void MainApp::UpdateInit()
 {
-    Request(StateSplash);
+    Request(State::Splash);
 }
 
 void MainApp::EnterSplash() {}
 
 void MainApp::UpdateSplash()
 {
-    Request(StateMenu);
+    Request(State::Menu);
 }

@@ -11,14 +11,14 @@ void MainApp::EnterMenu()
     m_DrawTree->SetCamera(m_Camera);
     m_SongPath.clear();
     BuildTitleScreen();
-    if (m_MenuGroup)
-        m_MenuGroup->m_Enabled = 1;
+    if (m_Title.m_Group)
+        m_Title.m_Group->m_Enabled = 1;
     m_Interface->m_BackgroundGroup->m_Enabled = 1;
     m_Interface->m_HudGroup->m_Enabled = 0;
     if (!m_CommandLineSong.empty())
     {
         m_SongPath = m_CommandLineSong;
-        Request(StateConvert);
+        Request(State::Convert);
         m_CommandLineSong.clear();
     }
 }
@@ -26,20 +26,20 @@ void MainApp::EnterMenu()
 void MainApp::UpdateMenu()
 {
     if (IsPressed(Input::ButtonSelect) || IsPressed(Input::ButtonB))
-        Request(StateSelSong);
+        Request(State::SelSong);
     else if (IsPressed(Input::ButtonMenu))
         m_Quit = true;
 
-    if (m_StartText)
+    if (m_Title.m_StartText)
     {
         // Between half and full opacity, once every two seconds.
         Fixed const a = Fixed(0.75f) + Fixed(0.25f) * Fixed::Sin(Fixed(180) * m_StateTime);
-        m_StartText->SetColorMul(Vector4T<float>(1.0f, 1.0f, 1.0f, a.ToFloat()));
+        m_Title.m_StartText->SetColorMul(Vector4T<float>(1.0f, 1.0f, 1.0f, a.ToFloat()));
     }
 }
 
 void MainApp::LeaveMenu()
 {
-    if (m_MenuGroup)
-        m_MenuGroup->m_Enabled = 0;
+    if (m_Title.m_Group)
+        m_Title.m_Group->m_Enabled = 0;
 }

@@ -12,10 +12,10 @@ void MainApp::EnterPlayPrepare()
     if (!m_Music)
     {
         Logger::Instance()->p("[E] ").p("Failed to load ").p(m_SongPath).pLF();
-        Request(StateMenu);
+        Request(State::Menu);
         return;
     }
-    Request(StatePlay);
+    Request(State::Play);
 }
 
 void MainApp::EnterPlay()
@@ -26,7 +26,7 @@ void MainApp::EnterPlay()
     if (!m_GuiShader)
     {
         Logger::Instance()->p("[E] ").p("MainApp/InitState: the race has no interface image.").pLF();
-        Request(StateMenu);
+        Request(State::Menu);
         return;
     }
     Race::Scene scene;
@@ -37,7 +37,7 @@ void MainApp::EnterPlay()
     scene.m_GuiShader = m_GuiShader;
     if (!m_Race->Enter(scene, m_SongPath, m_Music))
     {
-        Request(StateMenu);
+        Request(State::Menu);
         return;
     }
     m_DrawTree->SetCamera(m_Race->GetCamera());
@@ -51,7 +51,7 @@ void MainApp::EnterPlay()
 void MainApp::UpdatePlay()
 {
     if (m_Race->Step(m_Buttons, m_PrevButtons, m_DeltaTime, GetTicks()))
-        Request(StateHiscore);
+        Request(State::Hiscore);
 }
 
 void MainApp::LeavePlay()

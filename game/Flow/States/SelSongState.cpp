@@ -12,12 +12,12 @@ void MainApp::EnterSelSong()
 {
     m_KeyRepeatTime = Fixed::Zero;
     m_SongPath.clear();
-    if (m_SongSelectGroup)
+    if (m_SongSelect.m_Group)
     {
         // The folder may have changed since (a song analysed, a card put in):
         // it is read again, the selection kept where it can be.
-        m_Browser->Reload();
-        m_SongSelectGroup->m_Enabled = 1;
+        m_SongSelect.m_Browser->Reload();
+        m_SongSelect.m_Group->m_Enabled = 1;
         return;
     }
     if (!BuildSongSelectScreen())
@@ -26,62 +26,46 @@ void MainApp::EnterSelSong()
             ->p("[E] ")
             .p("MainApp/InitState: the song selection screen could not be built.")
             .pLF();
-        Request(StateMenu);
+        Request(State::Menu);
     }
 }
 
 void MainApp::UpdateSelSong()
 {
-    if (!m_Browser)
+    if (!m_SongSelect.m_Browser)
         return;
-    m_Browser->Update(m_DeltaTime);
-    if (IsPressed(Input::ButtonDown))
-    {
-        m_Browser->SelectNext();
-        m_KeyRepeatTime = Fixed::FromRaw(FirstRepeatRaw);
-    }
-    else if (IsPressed(Input::ButtonUp))
-    {
-        m_Browser->SelectPrevious();
-        m_KeyRepeatTime = Fixed::FromRaw(FirstRepeatRaw);
-    }
-    else if (IsPressed(Input::ButtonB) || IsPressed(Input::ButtonSelect) || IsPressed(Input::ButtonX))
-    {
+    m_SongSelect.m_Browser->Update(m_DeltaTime);
+    bool const choose =
+        IsPressed(Input::ButtonB) || IsPressed(Input::ButtonSelect) || IsPressed(Input::ButtonX);
+    U32 const move = StepUpDown(Input::ButtonDown, false, choose || IsPressed(Input::ButtonMenu));
+    if (move == Input::ButtonDown)
+        m_SongSelect.m_Browser->SelectNext();
+    else if (move == Input::ButtonUp)
+        m_SongSelect.m_Browser->SelectPrevious();
+    else if (choose)
         ChooseSelected(IsPressed(Input::ButtonX));
-    }
     else if (IsPressed(Input::ButtonMenu))
-    {
-        Request(StateMenu);
-    }
-    else if (m_KeyRepeatTime < Fixed::Zero)
-    {
-        if (IsStillHeld(Input::ButtonUp))
-            m_Browser->SelectPrevious();
-        else if (IsStillHeld(Input::ButtonDown))
-            m_Browser->SelectNext();
-        m_KeyRepeatTime = Fixed::FromRaw(NextRepeatRaw);
-    }
-    m_KeyRepeatTime -= GetKeyRepeatStep(IsPressed(Input::ButtonUp) || IsPressed(Input::ButtonDown));
+        Request(State::Menu);
 }
 
 void MainApp::ChooseSelected(bool hiscoreMode)
 {
-    FileBrowser::Entry const* entry = m_Browser->GetSelected();
+    FileBrowser::Entry const* entry = m_SongSelect.m_Browser->GetSelected();
     if (!entry)
         return;
     if (!entry->m_IsFolder)
     {
-        m_SongPath = m_Browser->GetPath() + entry->m_Name;
-        Request(hiscoreMode ? StateHiscore : StateConvert);
+        m_SongPath = m_SongSelect.m_Browser->GetPath() + entry->m_Name;
+        Request(hiscoreMode ? State::Hiscore : State::Convert);
     }
     else if (!hiscoreMode)
     {
-        m_Browser->EnterSelected();
+        m_SongSelect.m_Browser->EnterSelected();
     }
 }
 
 void MainApp::LeaveSelSong()
 {
-    if (m_SongSelectGroup)
-        m_SongSelectGroup->m_Enabled = 0;
+    if (m_SongSelect.m_Group)
+        m_SongSelect.m_Group->m_Enabled = 0;
 }

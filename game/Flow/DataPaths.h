@@ -1,0 +1,23 @@
+#pragma once
+// The game's data files, relative to the folder the game runs in. The fonts
+// are named without their endings: a font is "<name>.png" with "<name>.gly".
+namespace DataPaths
+{
+constexpr char BigFont[] = "Data/Fonts/SpaceAge12";
+constexpr char SmallFont[] = "Data/Fonts/04b03";
+
+constexpr char Pattern[] = "./Data/Sonavex/pattern01.png";
+constexpr char InterfaceImage[] = "./Data/Sonavex/gui01.png";
+constexpr char LoadingIcon[] = "./Data/Sonavex/loading01.png";
+// One white pixel: the help board and the race's fade.
+constexpr char Pixel[] = "./Data/Sonavex/pixel.png";
+constexpr char Stars[] = "./Data/Sonavex/stars01.png";
+constexpr char ShipModel[] = "./Data/Sonavex/glider01.vsd";
+constexpr char ShipTexture[] = "./Data/Sonavex/glider01.png";
+constexpr char ShipShadow[] = "./Data/Sonavex/glider01shadow.png";
+constexpr char Highway[] = "./Data/Sonavex/track01.png";
+constexpr char CapsuleModel[] = "./Data/Sonavex/capsule01.vsd";
+constexpr char CapsuleTexture[] = "./Data/Sonavex/capsule01.png";
+constexpr char MineModel[] = "./Data/Sonavex/mine01.vsd";
+constexpr char MineTexture[] = "./Data/Sonavex/mine01.png";
+} // namespace DataPaths
