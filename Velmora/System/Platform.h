@@ -5,6 +5,8 @@
 // once: the console in Velmora/System/Wiz/PlatformWiz.cpp, the PC in
 // host/engine/HostPlatform.cpp. The build links exactly one of the two, so the
 // rest of the engine (and the game) never asks which platform it is on.
+#include <string>
+
 #include "Velmora/Memory/Ptr.h"
 #include "Velmora/Types.h"
 
@@ -67,5 +69,25 @@ int OpenDevice(char const* path, int flags);
 // Whether SDL may fall back to its silent output when no sound output opens,
 // so that a PC without a sound card still runs the program.
 bool IsSilentAudioAllowed();
+
+// Where the game's files live. The console runs from its own folder: the
+// data set is "./Data/", the songs are in "./Music/", a song's track and
+// hiscore files lie beside it, and its settings are compiled in. A PC
+// program is installed and started from anywhere (host/engine/HostFolders).
+
+// What goes before "Data/..." in a data file's path: "" for the working
+// folder, else a folder ending in '/'.
+std::string GetDataFolder();
+// The folder the song selection starts in (ending in '/'). `named` is a folder
+// given on the command line, or empty.
+std::string GetMusicFolder(std::string const& named);
+// The file `ending` (".trk", ".scr") that belongs to the song at `songPath`:
+// beside the song, or where the platform keeps it when the song's folder
+// cannot be written. `forWriting`: the file is about to be written, so the
+// folders it goes into are made.
+std::string GetSongFilePath(std::string const& songPath, char const* ending, bool forWriting);
+// The file the player's settings are kept in between runs; empty where there
+// is none (the console's settings are compiled in).
+std::string GetSettingsPath();
 } // namespace Platform
 } // namespace Velmora

@@ -48,13 +48,13 @@ bool Interface::Build(Group* sceneRoot, Light* light)
     if (light)
         light->SetType(Light::Ambient);
 
-    m_BigFont = LoadFont(DataPaths::BigFont, 12, 12);
+    m_BigFont = LoadFont(DataPaths::Get(DataPaths::BigFont), 12, 12);
     if (m_BigFont)
         m_BigFont->SetMipFilter(Texture::FilterNearest);
     m_BigFontShader = MakeFontShader(m_BigFont, Shader::BlendAlpha);
     m_BigFontShader->SetLayer(Layout::BigFontLayer);
 
-    m_SmallFont = LoadFont(DataPaths::SmallFont, 8, 8);
+    m_SmallFont = LoadFont(DataPaths::Get(DataPaths::SmallFont), 8, 8);
     if (m_SmallFont)
     {
         m_SmallFont->SetMinFilter(Texture::FilterNearest);

@@ -4,9 +4,13 @@
 #include <cstdio>
 #include <iterator>
 
+#include <sys/stat.h>
+
 #include "Flow/FrameBudget.h"
+#include "Storage/DurableFile.h"
 #include "Velmora/App/Input.h"
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/Platform.h"
 #include "Velmora/System/RegularFile.h"
 #include "Velmora/System/System.h"
 
@@ -78,6 +82,12 @@ bool NamesSong(std::string argument)
             return true;
     return false;
 }
+
+bool IsFolder(std::string const& path)
+{
+    struct stat status;
+    return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
 } // namespace
 
 bool MainApp::Init(int argc, char** argv)
@@ -98,6 +108,29 @@ bool MainApp::Init(int argc, char** argv)
     }
     if (!m_CommandLineSong.empty() && !RegularFile::CanRead(m_CommandLineSong))
         m_CommandLineSong.clear();
+
+    // The settings kept from the last run, where the platform keeps them.
+    std::string const settingsPath = Platform::GetSettingsPath();
+    if (!settingsPath.empty())
+        m_Settings.Load(settingsPath);
+    if (m_AudioPlayer && m_Settings.IsSet(VolumeKey))
+        m_AudioPlayer->SetVolume(m_Settings.GetInt(VolumeKey, m_AudioPlayer->GetVolume(), 0, 100));
+
+    // The song selection's folder: one named on the command line (or the
+    // named song's), else the one the player last left it in, else the
+    // platform's music folder.
+    std::string named;
+    for (int i = 1; i < argc && named.empty(); ++i)
+        if (argv[i] && IsFolder(argv[i]))
+            named = argv[i];
+    if (named.empty() && !m_CommandLineSong.empty())
+        named = DurableFile::GetFolder(m_CommandLineSong);
+    std::string const last = m_Settings.GetString(FolderKey, "");
+    if (named.empty() && IsFolder(last))
+        m_MusicDir = last.back() == '/' ? last : last + "/";
+    else
+        m_MusicDir = Platform::GetMusicFolder(named);
+    Logger::Instance()->p("[I] ").p("Songs from ").p(m_MusicDir).pLF();
 
     m_Render->SetColorClearValue(Vector4T<float>(0.0f, 0.0f, 0.0f, 1.0f));
     Request(State::Init);
@@ -268,6 +301,8 @@ void MainApp::ProcessVolumeButtons(bool& volumePressed)
     if (v < 0)
         v = 0;
     m_AudioPlayer->SetVolume(v);
+    m_Settings.SetInt(VolumeKey, m_AudioPlayer->GetVolume());
+    m_Settings.Save();
     char text[32];
     std::snprintf(text, sizeof(text), "VOLUME: %d", m_AudioPlayer->GetVolume());
     SetInfoText(text);

@@ -1,7 +1,8 @@
 // The PC's platform: the buttons from a replay script or the keyboard of the
 // driver's window, SDL_mixer's software volume, the monotonic (or virtual)
-// clock for the console's timer, and the song analysis's larger share of a
-// frame. The console's device files are never opened.
+// clock for the console's timer, the song analysis's larger share of a
+// frame, and the folders of an installed desktop program. The console's
+// device files are never opened.
 // Joins libvelmora in a host build only.
 #include "Velmora/System/Platform.h"
 
@@ -11,6 +12,7 @@
 #include "Velmora/App/SDL/AudioPlayerSDL.h"
 #include "Velmora/System/Logger.h"
 #include "host/engine/HostClock.h"
+#include "host/engine/HostFolders.h"
 #include "host/engine/HostInput.h"
 
 namespace Velmora
@@ -85,6 +87,29 @@ int OpenDevice(char const*, int)
 bool IsSilentAudioAllowed()
 {
     return true;
+}
+
+std::string GetDataFolder()
+{
+    // Looked for once: the program does not move while it runs.
+    static std::string const folder = HostFolders::FindDataFolder(HostFolders::GetProgramFolder());
+    return folder;
+}
+
+std::string GetMusicFolder(std::string const& named)
+{
+    return HostFolders::FindMusicFolder(named);
+}
+
+std::string GetSongFilePath(std::string const& songPath, char const* ending, bool forWriting)
+{
+    return HostFolders::GetSongFilePath(songPath, ending, forWriting);
+}
+
+std::string GetSettingsPath()
+{
+    std::string const config = HostFolders::GetConfigHome();
+    return config.empty() ? std::string() : config + "/sonavex/settings";
 }
 } // namespace Platform
 } // namespace Velmora

@@ -89,5 +89,25 @@ bool IsSilentAudioAllowed()
 {
     return false;
 }
+
+std::string GetDataFolder()
+{
+    return std::string();
+}
+
+std::string GetMusicFolder(std::string const&)
+{
+    return "./Music/";
+}
+
+std::string GetSongFilePath(std::string const& songPath, char const* ending, bool)
+{
+    return songPath + ending;
+}
+
+std::string GetSettingsPath()
+{
+    return std::string();
+}
 } // namespace Platform
 } // namespace Velmora
