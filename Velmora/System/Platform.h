@@ -86,6 +86,9 @@ std::string GetMusicFolder(std::string const& named);
 // cannot be written. `forWriting`: the file is about to be written, so the
 // folders it goes into are made.
 std::string GetSongFilePath(std::string const& songPath, char const* ending, bool forWriting);
+// Where else the GL ES driver may be, after the working folder and /lib:
+// a path to try, or "" (the console's driver is one of those two).
+std::string GetDriverPath(char const* name);
 // The file the player's settings are kept in between runs; empty where there
 // is none (the console's settings are compiled in).
 std::string GetSettingsPath();

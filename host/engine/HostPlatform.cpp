@@ -106,6 +106,13 @@ std::string GetSongFilePath(std::string const& songPath, char const* ending, boo
     return HostFolders::GetSongFilePath(songPath, ending, forWriting);
 }
 
+std::string GetDriverPath(char const* name)
+{
+    // An installed program's driver is in the prefix's lib/.
+    std::string const program = HostFolders::GetProgramFolder();
+    return program.empty() ? std::string() : program + "/../lib/" + name;
+}
+
 std::string GetSettingsPath()
 {
     std::string const config = HostFolders::GetConfigHome();

@@ -105,6 +105,11 @@ std::string GetSongFilePath(std::string const& songPath, char const* ending, boo
     return songPath + ending;
 }
 
+std::string GetDriverPath(char const*)
+{
+    return std::string();
+}
+
 std::string GetSettingsPath()
 {
     return std::string();
