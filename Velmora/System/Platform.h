@@ -89,6 +89,20 @@ std::string GetSongFilePath(std::string const& songPath, char const* ending, boo
 // Where else the GL ES driver may be, after the working folder and /lib:
 // a path to try, or "" (the console's driver is one of those two).
 std::string GetDriverPath(char const* name);
+// The window the frames are shown in, where there is one (a PC's): its size
+// when it is not full screen, and whether it is.
+struct WindowState
+{
+    int m_Width;
+    int m_Height;
+    bool m_FullScreen;
+};
+// Names the window and sets its size (0 x 0: as it is) and full screen. The
+// console has no window: nothing happens.
+void SetWindow(char const* title, WindowState const& state);
+// False when there is no window.
+bool GetWindowState(WindowState& state);
+
 // The file the player's settings are kept in between runs; empty where there
 // is none (the console's settings are compiled in).
 std::string GetSettingsPath();

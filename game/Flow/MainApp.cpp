@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
 #include <sys/stat.h>
@@ -50,7 +51,8 @@ MainApp::StateHandlers const MainApp::s_States[] = {
 
 MainApp::MainApp()
     : m_PrevState(State::None), m_State(State::None), m_NextState(State::None), m_Quit(false), m_FpsIndex(0),
-      m_FpsCount(0), m_FpsSkip(0), m_FpsRate(-1), m_ShowFps(false), m_Score(0), m_HiscoreFrom(State::None)
+      m_FpsCount(0), m_FpsSkip(0), m_FpsRate(-1), m_ShowFps(false), m_Score(0), m_WindowKept(false),
+      m_HiscoreFrom(State::None)
 {
     static_assert(std::size(s_States) == static_cast<std::size_t>(State::Count), "a row for every state");
     ClearFpsSamples();
@@ -120,9 +122,30 @@ bool MainApp::Init(int argc, char** argv)
     // named song's), else the one the player last left it in, else the
     // platform's music folder.
     std::string named;
-    for (int i = 1; i < argc && named.empty(); ++i)
-        if (argv[i] && IsFolder(argv[i]))
-            named = argv[i];
+    Platform::WindowState window = {m_Settings.GetInt(WindowWidthKey, 0, 1, 16384),
+                                    m_Settings.GetInt(WindowHeightKey, 0, 1, 16384),
+                                    m_Settings.GetBool(FullScreenKey, false)};
+    if (window.m_Width == 0 || window.m_Height == 0)
+        window.m_Width = window.m_Height = 0;
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string const argument = argv[i] ? argv[i] : "";
+        if (argument == "--fullscreen")
+            window.m_FullScreen = true;
+        else if (argument == "--scale" && i + 1 < argc)
+        {
+            // The picture's size times N, in a window.
+            int const scale = std::atoi(argv[++i]);
+            if (scale >= 1 && scale <= 16)
+                window =
+                    Platform::WindowState{Layout::ScreenWidth * scale, Layout::ScreenHeight * scale, false};
+            else
+                Logger::Instance()->p("[W] ").p("--scale takes a number from 1 to 16.").pLF();
+        }
+        else if (named.empty() && IsFolder(argument))
+            named = argument;
+    }
+    Platform::SetWindow("Sonavex", window);
     if (named.empty() && !m_CommandLineSong.empty())
         named = DurableFile::GetFolder(m_CommandLineSong);
     std::string const last = m_Settings.GetString(FolderKey, "");
@@ -160,6 +183,19 @@ bool MainApp::RequestExit()
         m_State = State::None;
         m_NextState = State::None;
         m_Quit = true;
+    }
+    if (m_Quit && !m_WindowKept)
+    {
+        // The window as the player left it, for the next start.
+        m_WindowKept = true;
+        Platform::WindowState window;
+        if (Platform::GetWindowState(window))
+        {
+            m_Settings.SetInt(WindowWidthKey, window.m_Width);
+            m_Settings.SetInt(WindowHeightKey, window.m_Height);
+            m_Settings.SetBool(FullScreenKey, window.m_FullScreen);
+            m_Settings.Save();
+        }
     }
     return m_Quit;
 }

@@ -114,6 +114,9 @@ public:
     static constexpr char VolumeKey[] = "volume";
     static constexpr char NameKey[] = "name";
     static constexpr char FolderKey[] = "folder";
+    static constexpr char WindowWidthKey[] = "window.width";
+    static constexpr char WindowHeightKey[] = "window.height";
+    static constexpr char FullScreenKey[] = "window.fullscreen";
 
 private:
     typedef void (MainApp::*Handler)();
@@ -219,6 +222,7 @@ private:
     std::string m_MusicDir;
     Settings m_Settings;
     int m_Score;
+    bool m_WindowKept;
     // The state the hiscores were entered from: the state machine's previous
     // state no longer says so while the hiscore state is being left.
     State m_HiscoreFrom;

@@ -14,6 +14,7 @@
 #include "host/engine/HostClock.h"
 #include "host/engine/HostFolders.h"
 #include "host/engine/HostInput.h"
+#include "host/engine/HostWindow.h"
 
 namespace Velmora
 {
@@ -111,6 +112,16 @@ std::string GetDriverPath(char const* name)
     // An installed program's driver is in the prefix's lib/.
     std::string const program = HostFolders::GetProgramFolder();
     return program.empty() ? std::string() : program + "/../lib/" + name;
+}
+
+void SetWindow(char const* title, WindowState const& state)
+{
+    HostWindow::Set(title, state.m_Width, state.m_Height, state.m_FullScreen);
+}
+
+bool GetWindowState(WindowState& state)
+{
+    return HostWindow::Get(state.m_Width, state.m_Height, state.m_FullScreen);
 }
 
 std::string GetSettingsPath()

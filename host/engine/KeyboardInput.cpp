@@ -2,8 +2,11 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "Velmora/App/Input.h"
 #include "Velmora/System/Logger.h"
+#include "host/engine/HostWindow.h"
 
 namespace Velmora
 {
@@ -97,6 +100,8 @@ void KeyboardInput::PollWindow(U32& tapped, bool& closed)
                 Logger::Instance()->p("[I] ").p("The window was closed: asking the program to end.").pLF();
             closed = true;
         }
+        else if (HostWindow::HandleEvent(event))
+            continue;
         else if (event.type == SDL_KEYDOWN)
             tapped |= FindMask(event.key.keysym.sym);
     }
@@ -109,7 +114,18 @@ U32 KeyboardInput::GetButtons()
     PollWindow(m_Tapped, m_ExitRequested);
     int count = 0;
     unsigned char const* keys = SDL_GetKeyState(&count);
-    U32 const word = MapKeyState(keys, count) | m_Tapped;
+    U32 word = m_Tapped;
+    if (keys && (SDL_GetModState() & KMOD_ALT) != 0)
+    {
+        // Alt+Enter is the window's (full screen), not the B button's.
+        std::vector<unsigned char> state(keys, keys + count);
+        for (int key : {SDLK_RETURN, SDLK_KP_ENTER})
+            if (key < count)
+                state[static_cast<std::size_t>(key)] = 0;
+        word |= MapKeyState(state.data(), count);
+    }
+    else
+        word |= MapKeyState(keys, count);
     m_Tapped = 0;
     return word;
 }

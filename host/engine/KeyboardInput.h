@@ -19,6 +19,7 @@
 //   Escape                      Menu
 //   + (the = key), keypad +     volume up
 //   -, keypad -                 volume down
+//   F11, Alt+Enter              the window full screen and back (no button)
 //
 // Without a window no key is ever held.
 #include "host/engine/HostInput.h"

@@ -110,6 +110,13 @@ std::string GetDriverPath(char const*)
     return std::string();
 }
 
+void SetWindow(char const*, WindowState const&) {}
+
+bool GetWindowState(WindowState&)
+{
+    return false;
+}
+
 std::string GetSettingsPath()
 {
     return std::string();
