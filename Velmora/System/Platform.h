@@ -89,6 +89,11 @@ std::string GetSongFilePath(std::string const& songPath, char const* ending, boo
 // Where else the GL ES driver may be, after the working folder and /lib:
 // a path to try, or "" (the console's driver is one of those two).
 std::string GetDriverPath(char const* name);
+// The name of the key that stands for a console button (Input::Button...)
+// where a keyboard stands in for the buttons (a PC's, "Space", "Esc"); ""
+// on the console, whose buttons are the ones the screens name.
+std::string GetButtonKeyName(U32 button);
+
 // The window the frames are shown in, where there is one (a PC's): its size
 // when it is not full screen, and whether it is.
 struct WindowState

@@ -2,10 +2,12 @@
 
 #include "Flow/DataPaths.h"
 #include "Flow/Layout.h"
+#include "Velmora/App/Input.h"
 #include "Velmora/Import/ImportGlyphData.h"
 #include "Velmora/Import/ImportPNG.h"
 #include "Velmora/Scene/Material.h"
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/Platform.h"
 
 using namespace Velmora;
 
@@ -85,5 +87,13 @@ bool Interface::Build(Group* sceneRoot, Light* light)
     m_InfoText->SetParent(m_InfoTextTransform);
     m_InfoText->SetShader(m_InfoTextShader);
     m_InfoText->SetAlignX(TextGeometry::AlignCenter);
+
+    if (!Platform::GetButtonKeyName(Input::ButtonMenu).empty())
+    {
+        m_KeyHint = TextGeometry::Create();
+        m_KeyHint->SetParent(m_InfoTextTransform);
+        m_KeyHint->SetShader(m_SmallFontShader);
+        m_KeyHint->SetAlignX(TextGeometry::AlignCenter);
+    }
     return m_BigFont && m_SmallFont;
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "Flow/FrameBudget.h"
+#include "Flow/KeyHints.h"
 #include "Storage/DurableFile.h"
 #include "Velmora/App/Input.h"
 #include "Velmora/System/Logger.h"
@@ -258,6 +259,7 @@ void MainApp::StepStateMachine()
         Handler const enter = Row(m_State).m_Enter;
         (this->*enter)();
     }
+    UpdateKeyHint();
 }
 
 void MainApp::ResetClockForTransition()
@@ -348,4 +350,23 @@ void MainApp::SetInfoText(std::string const& text)
 {
     if (m_InfoText)
         m_InfoText->SetText(text);
+    // The read-outs take the bottom line while they are shown.
+    if (m_Interface && m_Interface->m_KeyHint)
+        m_Interface->m_KeyHint->m_Enabled = text.empty() ? 1 : 0;
+}
+
+void MainApp::UpdateKeyHint()
+{
+    if (!m_Interface || !m_Interface->m_KeyHint)
+        return;
+    std::string hint;
+    if (m_State == State::Menu)
+        hint = KeyHints::ForTitle();
+    else if (m_State == State::SelSong)
+        hint = KeyHints::ForSongSelection();
+    else if (m_State == State::Hiscore)
+        hint = m_HiscoreScreen.m_Table && m_HiscoreScreen.m_Table->GetEditRow() >= 0
+                   ? KeyHints::ForNameEntry()
+                   : KeyHints::ForHiscores();
+    m_Interface->m_KeyHint->SetText(hint);
 }

@@ -142,6 +142,8 @@ private:
     void SampleFrameRate();
     void ProcessVolumeButtons(bool& volumePressed);
     void SetInfoText(std::string const& text);
+    // The key hint of the state's screen (Flow/KeyHints), where there is one.
+    void UpdateKeyHint();
 
     // State handlers (Flow/States/<Name>State.cpp).
     void EnterInit();

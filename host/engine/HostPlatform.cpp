@@ -15,6 +15,7 @@
 #include "host/engine/HostFolders.h"
 #include "host/engine/HostInput.h"
 #include "host/engine/HostWindow.h"
+#include "host/engine/KeyboardInput.h"
 
 namespace Velmora
 {
@@ -112,6 +113,17 @@ std::string GetDriverPath(char const* name)
     // An installed program's driver is in the prefix's lib/.
     std::string const program = HostFolders::GetProgramFolder();
     return program.empty() ? std::string() : program + "/../lib/" + name;
+}
+
+std::string GetButtonKeyName(U32 button)
+{
+    // The first key of the keyboard table for the button, by its short name.
+    int count = 0;
+    KeyboardInput::Key const* keys = KeyboardInput::GetKeyMap(count);
+    for (int i = 0; i < count; ++i)
+        if (keys[i].m_Mask == button)
+            return keys[i].m_Hint;
+    return std::string();
 }
 
 void SetWindow(char const* title, WindowState const& state)

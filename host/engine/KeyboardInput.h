@@ -34,6 +34,7 @@ public:
         int m_Key; // an SDLKey
         U32 m_Mask;
         char const* m_Name;
+        char const* m_Hint; // as the screens' key hints name it
     };
 
     static Ptr<KeyboardInput> Create() { return NewObject<KeyboardInput>(); }

@@ -110,6 +110,11 @@ std::string GetDriverPath(char const*)
     return std::string();
 }
 
+std::string GetButtonKeyName(U32)
+{
+    return std::string();
+}
+
 void SetWindow(char const*, WindowState const&) {}
 
 bool GetWindowState(WindowState&)
