@@ -94,6 +94,15 @@ std::string GetDriverPath(char const* name);
 // on the console, whose buttons are the ones the screens name.
 std::string GetButtonKeyName(U32 button);
 
+// The game pad beside the keyboard, where there is one (a PC's): the pad
+// button (0, 1, ...) that stands for a console button, -1 for none (and
+// always on the console, whose buttons are its own), and the dead zone
+// around its stick's centre (0 to 32000 of 32767).
+void SetPadButton(U32 button, int padButton);
+int GetPadButton(U32 button);
+void SetPadDeadZone(int deadZone);
+int GetPadDeadZone();
+
 // The window the frames are shown in, where there is one (a PC's): its size
 // when it is not full screen, and whether it is.
 struct WindowState

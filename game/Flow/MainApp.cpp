@@ -116,6 +116,7 @@ bool MainApp::Init(int argc, char** argv)
     std::string const settingsPath = Platform::GetSettingsPath();
     if (!settingsPath.empty())
         m_Settings.Load(settingsPath);
+    ApplyPadSettings();
     if (m_AudioPlayer && m_Settings.IsSet(VolumeKey))
         m_AudioPlayer->SetVolume(m_Settings.GetInt(VolumeKey, m_AudioPlayer->GetVolume(), 0, 100));
 
@@ -353,6 +354,33 @@ void MainApp::SetInfoText(std::string const& text)
     // The read-outs take the bottom line while they are shown.
     if (m_Interface && m_Interface->m_KeyHint)
         m_Interface->m_KeyHint->m_Enabled = text.empty() ? 1 : 0;
+}
+
+void MainApp::ApplyPadSettings()
+{
+    // The pad's buttons as the settings give them; where the file names
+    // none, the platform's defaults are written into it, so that the player
+    // sees what to change.
+    static struct
+    {
+        char const* m_Key;
+        U32 m_Button;
+    } const buttons[] = {{"pad.a", Input::ButtonA},           {"pad.b", Input::ButtonB},
+                         {"pad.x", Input::ButtonX},           {"pad.y", Input::ButtonY},
+                         {"pad.l", Input::ButtonL},           {"pad.r", Input::ButtonR},
+                         {"pad.select", Input::ButtonSelect}, {"pad.menu", Input::ButtonMenu}};
+    if (Platform::GetPadDeadZone() < 0)
+        return;
+    for (auto const& b : buttons)
+    {
+        if (m_Settings.IsSet(b.m_Key))
+            Platform::SetPadButton(b.m_Button, m_Settings.GetInt(b.m_Key, -1, -1, 31));
+    }
+    for (auto const& b : buttons)
+        m_Settings.SetInt(b.m_Key, Platform::GetPadButton(b.m_Button));
+    if (m_Settings.IsSet(PadDeadZoneKey))
+        Platform::SetPadDeadZone(m_Settings.GetInt(PadDeadZoneKey, Platform::GetPadDeadZone(), 0, 32000));
+    m_Settings.SetInt(PadDeadZoneKey, Platform::GetPadDeadZone());
 }
 
 void MainApp::UpdateKeyHint()

@@ -117,6 +117,7 @@ public:
     static constexpr char WindowWidthKey[] = "window.width";
     static constexpr char WindowHeightKey[] = "window.height";
     static constexpr char FullScreenKey[] = "window.fullscreen";
+    static constexpr char PadDeadZoneKey[] = "pad.deadzone";
 
 private:
     typedef void (MainApp::*Handler)();
@@ -144,6 +145,8 @@ private:
     void SetInfoText(std::string const& text);
     // The key hint of the state's screen (Flow/KeyHints), where there is one.
     void UpdateKeyHint();
+    // Hands the pad's mapping in the settings to the platform.
+    void ApplyPadSettings();
 
     // State handlers (Flow/States/<Name>State.cpp).
     void EnterInit();

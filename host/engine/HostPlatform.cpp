@@ -14,6 +14,7 @@
 #include "host/engine/HostClock.h"
 #include "host/engine/HostFolders.h"
 #include "host/engine/HostInput.h"
+#include "host/engine/HostPad.h"
 #include "host/engine/HostWindow.h"
 #include "host/engine/KeyboardInput.h"
 
@@ -124,6 +125,26 @@ std::string GetButtonKeyName(U32 button)
         if (keys[i].m_Mask == button)
             return keys[i].m_Hint;
     return std::string();
+}
+
+void SetPadButton(U32 button, int padButton)
+{
+    HostPad::GetMapping().SetButton(button, padButton);
+}
+
+int GetPadButton(U32 button)
+{
+    return HostPad::GetMapping().GetButton(button);
+}
+
+void SetPadDeadZone(int deadZone)
+{
+    HostPad::GetMapping().SetDeadZone(deadZone);
+}
+
+int GetPadDeadZone()
+{
+    return HostPad::GetMapping().GetDeadZone();
 }
 
 void SetWindow(char const* title, WindowState const& state)

@@ -6,6 +6,7 @@
 
 #include "Velmora/App/Input.h"
 #include "Velmora/System/Logger.h"
+#include "host/engine/HostPad.h"
 #include "host/engine/HostWindow.h"
 
 namespace Velmora
@@ -75,7 +76,10 @@ bool KeyboardInput::Init()
     m_Tapped = 0;
     m_ExitRequested = false;
     if (HasWindow())
+    {
         Logger::Instance()->p("[I] ").p("KeyboardInput: reading the keys of the window.").pLF();
+        HostPad::Open();
+    }
     else
         Logger::Instance()->p("[D] ").p("KeyboardInput: no window, so no key is held.").pLF();
     return true;
@@ -84,6 +88,7 @@ bool KeyboardInput::Init()
 void KeyboardInput::Exit()
 {
     m_Tapped = 0;
+    HostPad::Close();
 }
 
 void KeyboardInput::PollWindow(U32& tapped, bool& closed)
@@ -100,7 +105,7 @@ void KeyboardInput::PollWindow(U32& tapped, bool& closed)
                 Logger::Instance()->p("[I] ").p("The window was closed: asking the program to end.").pLF();
             closed = true;
         }
-        else if (HostWindow::HandleEvent(event))
+        else if (HostWindow::HandleEvent(event) || HostPad::Take(event))
             continue;
         else if (event.type == SDL_KEYDOWN)
             tapped |= FindMask(event.key.keysym.sym);
@@ -114,7 +119,7 @@ U32 KeyboardInput::GetButtons()
     PollWindow(m_Tapped, m_ExitRequested);
     int count = 0;
     unsigned char const* keys = SDL_GetKeyState(&count);
-    U32 word = m_Tapped;
+    U32 word = m_Tapped | HostPad::Read();
     if (keys && (SDL_GetModState() & KMOD_ALT) != 0)
     {
         // Alt+Enter is the window's (full screen), not the B button's.

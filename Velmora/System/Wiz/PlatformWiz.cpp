@@ -115,6 +115,20 @@ std::string GetButtonKeyName(U32)
     return std::string();
 }
 
+void SetPadButton(U32, int) {}
+
+int GetPadButton(U32)
+{
+    return -1;
+}
+
+void SetPadDeadZone(int) {}
+
+int GetPadDeadZone()
+{
+    return -1;
+}
+
 void SetWindow(char const*, WindowState const&) {}
 
 bool GetWindowState(WindowState&)
