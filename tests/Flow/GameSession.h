@@ -101,6 +101,12 @@ public:
         m_DataHome.reset(new TestSupport::EnvSetting("XDG_DATA_HOME", m_Dir.File("data").c_str()));
     }
     ~GameSession() { Stop(); }
+    // Another session's settings folder (before Start): what it kept, this one reads.
+    void UseConfigHome(std::string const& folder)
+    {
+        m_ConfigHome.reset();
+        m_ConfigHome.reset(new TestSupport::EnvSetting("XDG_CONFIG_HOME", folder.c_str()));
+    }
     GameSession(GameSession const&) = delete;
     GameSession& operator=(GameSession const&) = delete;
 
