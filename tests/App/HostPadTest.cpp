@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Velmora/App/Input.h"
+#include "tests/Support/TestSupport.h"
 
 using namespace Velmora;
 
