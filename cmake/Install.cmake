@@ -34,7 +34,8 @@ if(VELMORA_PLATFORM STREQUAL "Host")
   if(TARGET gamedata)
     install(DIRECTORY ${VELMORA_RUN_DIR}/Data/ DESTINATION share/sonavex)
     foreach(size 16 24 32 48 64 128 256)
-      install(FILES ${VELMORA_RUN_DIR}/Icons/sonavex-${size}.png
+      # OPTIONAL: a cross build copies the data set only, without the icons.
+      install(FILES ${VELMORA_RUN_DIR}/Icons/sonavex-${size}.png OPTIONAL
               DESTINATION share/icons/hicolor/${size}x${size}/apps RENAME sonavex.png)
     endforeach()
   else()
