@@ -99,6 +99,15 @@ TEST(GameWindowTest, ARaceStartedWithTheKeysAndTheGameQuitWithEscape)
     EXPECT_TRUE(fs::exists(folder.File("Music/song.ogg.scr")));
     EXPECT_NE(text.find("[D] program-end\n"), std::string::npos) << text;
 }
+// How many times the log holds the line.
+int CountLines(std::string const& log, std::string const& line)
+{
+    int count = 0;
+    for (std::string const& l : TestSupport::SplitLines(TestSupport::ReadText(log)))
+        count += l == line;
+    return count;
+}
+
 // Checks the window's pixels: black outside the picture's place (the largest
 // whole factor of 320 x 240, centred), each picture pixel a square of
 // scale x scale alike inside it, and something drawn.
@@ -134,7 +143,7 @@ TEST(GameWindowTest, ARaceStartedWithTheKeysAndTheGameQuitWithEscape)
     return ::testing::AssertionSuccess();
 }
 
-TEST(GameWindowTest, TheWindowScalesByWholeFactorsGoesFullScreenOnF11AndKeepsItsSize)
+TEST(GameWindowTest, TheWindowScalesByWholeFactorsGoesFullScreenOnF11OrAltEnterAndKeepsItsSize)
 {
     if (!TestSupport::HasDisplay())
         GTEST_SKIP() << "needs a display (scripts/xvfb-tests)";
@@ -204,6 +213,23 @@ TEST(GameWindowTest, TheWindowScalesByWholeFactorsGoesFullScreenOnF11AndKeepsIts
     XWindow::Tap(display, w, XK_F11);
     if (!WaitForLine(log, "[I] HostWindow: 641 x 1000", 30))
         FAIL() << give_up("F11 did not leave full screen");
+    // Alt+Enter does the same (and is no B press: the title stays).
+    for (std::string const& line : {full, std::string("[I] HostWindow: 641 x 1000")})
+    {
+        w = XWindow::Find(display, pid, 10, "Sonavex");
+        ASSERT_NE(w, 0u);
+        int const before = CountLines(log, line);
+        XWindow::SendKey(display, w, XK_Alt_L, true);
+        XWindow::Tap(display, w, XK_Return);
+        XWindow::SendKey(display, w, XK_Alt_L, false);
+        auto const deadline = std::chrono::steady_clock::now() + 30s;
+        while (CountLines(log, line) == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(50ms);
+        if (CountLines(log, line) == before)
+            FAIL() << give_up("Alt+Enter gave no \"" + line + "\"");
+        std::this_thread::sleep_for(300ms);
+    }
+    EXPECT_EQ(CountLines(log, "[D] MainApp/InitState: SelSong"), 0);
     w = XWindow::Find(display, pid, 10, "Sonavex");
     XWindow::Tap(display, w, XK_Escape);
     EXPECT_EQ(ChildProgram::Wait(pid, 60), 0) << TestSupport::ReadText(log);
