@@ -129,18 +129,20 @@ bool MainApp::Init(int argc, char** argv)
                                     m_Settings.GetBool(FullScreenKey, false)};
     if (window.m_Width == 0 || window.m_Height == 0)
         window.m_Width = window.m_Height = 0;
+    bool fullScreenAsked = false;
     for (int i = 1; i < argc; ++i)
     {
         std::string const argument = argv[i] ? argv[i] : "";
         if (argument == "--fullscreen")
-            window.m_FullScreen = true;
+            fullScreenAsked = window.m_FullScreen = true;
         else if (argument == "--scale" && i + 1 < argc)
         {
-            // The picture's size times N, in a window.
+            // The window's size: the picture's times N (also when full
+            // screen is left).
             int const scale = std::atoi(argv[++i]);
             if (scale >= 1 && scale <= 16)
-                window =
-                    Platform::WindowState{Layout::ScreenWidth * scale, Layout::ScreenHeight * scale, false};
+                window = Platform::WindowState{Layout::ScreenWidth * scale, Layout::ScreenHeight * scale,
+                                               fullScreenAsked};
             else
                 Logger::Instance()->p("[W] ").p("--scale takes a number from 1 to 16.").pLF();
         }

@@ -252,9 +252,29 @@ TEST(GameWindowTest, TheWindowScalesByWholeFactorsGoesFullScreenOnF11OrAltEnterA
     w = XWindow::Find(display, pid, 10, "Sonavex");
     XWindow::Tap(display, w, XK_Escape);
     EXPECT_EQ(ChildProgram::Wait(pid, 60), 0) << TestSupport::ReadText(log);
-    XCloseDisplay(display);
     EXPECT_TRUE(
         TestSupport::HasLine(TestSupport::ReadText(config + "/sonavex/settings"), "window.fullscreen = 1"));
+
+    // --scale N: a window of N times the picture, over the kept full screen.
+    fs::remove(log);
+    {
+        TestSupport::WorkingDir cd(folder.Path());
+        pid = ChildProgram::Start(
+            "sonavex", {"--scale", "3"},
+            {{"VELMORA_WINDOW", "1"}, {"SDL_AUDIODRIVER", "dummy"}, {"XDG_CONFIG_HOME", config}}, log);
+    }
+    if (!WaitForLine(log, "[I] HostWindow: 960 x 720", 60))
+        FAIL() << give_up("--scale 3 gave no 960 x 720 window");
+    ASSERT_TRUE(WaitForLine(log, "[D] MainApp/InitState: Menu", 60)) << give_up("the title did not come");
+    w = XWindow::Find(display, pid, 10, "Sonavex");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(ShowsScaledPicture(display, w, 960, 720, 3));
+    XWindow::Tap(display, w, XK_Escape);
+    EXPECT_EQ(ChildProgram::Wait(pid, 60), 0) << TestSupport::ReadText(log);
+    XCloseDisplay(display);
+    std::string const last = TestSupport::ReadText(config + "/sonavex/settings");
+    EXPECT_TRUE(TestSupport::HasLine(last, "window.width = 960")) << last;
+    EXPECT_TRUE(TestSupport::HasLine(last, "window.fullscreen = 0")) << "--scale asks for a window: " << last;
 }
 } // namespace
 } // namespace FlowTest
