@@ -27,9 +27,11 @@ expand_script() {
 }
 
 # The settings of a scripted session: headless, virtual clock, silent, and
-# the GL calls traced without drawing.
+# the GL calls traced without drawing; without a home, so that the player's
+# kept settings (volume, last folder, name) are neither read nor written.
 session_env=(VELMORA_WINDOW=0 VELMORA_VIRTUAL_CLOCK=1 VELMORA_GL_DRAW=0 SDL_AUDIODRIVER=dummy
-             VELMORA_CAPTURE= VELMORA_CAPTURE_FRAMES= VELMORA_RECORD=)
+             VELMORA_CAPTURE= VELMORA_CAPTURE_FRAMES= VELMORA_RECORD=
+             HOME= XDG_CONFIG_HOME= XDG_DATA_HOME=)
 
 # state_frames DIR PROGRAM SCRIPT [ARGUMENT...]: plays the expanded SCRIPT in
 # DIR with PROGRAM (a PC build's sonavex) and prints "FRAME STATE" for every

@@ -94,6 +94,9 @@ bool GameRace::Start(int seconds, std::string& error, bool virtualClock)
         unsetenv(name);
     if (virtualClock)
         setenv("VELMORA_VIRTUAL_CLOCK", "1", 1);
+    // The player's kept settings stay out of the measurement.
+    setenv("XDG_CONFIG_HOME", (m_Folder + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (m_Folder + "/data").c_str(), 1);
     Logger::Init((m_Folder + "/log.txt").c_str());
 
     SongSynth::SongSpec spec;

@@ -14,12 +14,13 @@
 #include "Storage/DurableFile.h"
 #include "Velmora/Memory/Ptr.h"
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/Platform.h"
 
 using namespace Velmora;
 
 bool GenerateTrk::TrackExists(std::string const& songPath)
 {
-    std::string const trackPath = songPath + ".trk";
+    std::string const trackPath = Platform::GetSongFilePath(songPath, ".trk", false);
     struct stat status;
     if (::lstat(trackPath.c_str(), &status) != 0)
         return false;
@@ -217,7 +218,8 @@ int GenerateTrk::Close()
         return TooManyPoints;
     }
 
-    DurableFile::Result const result = TrackFile::Write(m_SongPath + ".trk", m_Points, m_Times);
+    DurableFile::Result const result =
+        TrackFile::Write(Platform::GetSongFilePath(m_SongPath, ".trk", true), m_Points, m_Times);
     if (result == DurableFile::CannotCreate)
     {
         Logger::Instance()->p("[E] ").p("Cannot open .trk file for ").p(m_SongPath).pLF();

@@ -1,6 +1,13 @@
 #pragma once
 // The game's data files, relative to the folder the game runs in. The fonts
 // are named without their endings: a font is "<name>.png" with "<name>.gly".
+// Get gives the path a file is opened by: as written here where the data set
+// is the working folder's "Data/" (the console, a build tree), else in the
+// folder the platform names (an installed PC program's share/sonavex/).
+#include <string>
+
+#include "Velmora/System/Platform.h"
+
 namespace DataPaths
 {
 constexpr char BigFont[] = "Data/Fonts/SpaceAge12";
@@ -20,4 +27,17 @@ constexpr char CapsuleModel[] = "./Data/Sonavex/capsule01.vsd";
 constexpr char CapsuleTexture[] = "./Data/Sonavex/capsule01.png";
 constexpr char MineModel[] = "./Data/Sonavex/mine01.vsd";
 constexpr char MineTexture[] = "./Data/Sonavex/mine01.png";
+
+inline std::string Get(char const* path)
+{
+    std::string const folder = Velmora::Platform::GetDataFolder();
+    if (folder.empty())
+        return path;
+    std::string relative = path;
+    if (relative.compare(0, 2, "./") == 0)
+        relative.erase(0, 2);
+    if (relative.compare(0, 5, "Data/") == 0)
+        relative.erase(0, 5);
+    return folder + relative;
+}
 } // namespace DataPaths

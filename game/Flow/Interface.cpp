@@ -2,10 +2,12 @@
 
 #include "Flow/DataPaths.h"
 #include "Flow/Layout.h"
+#include "Velmora/App/Input.h"
 #include "Velmora/Import/ImportGlyphData.h"
 #include "Velmora/Import/ImportPNG.h"
 #include "Velmora/Scene/Material.h"
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/Platform.h"
 
 using namespace Velmora;
 
@@ -48,13 +50,13 @@ bool Interface::Build(Group* sceneRoot, Light* light)
     if (light)
         light->SetType(Light::Ambient);
 
-    m_BigFont = LoadFont(DataPaths::BigFont, 12, 12);
+    m_BigFont = LoadFont(DataPaths::Get(DataPaths::BigFont), 12, 12);
     if (m_BigFont)
         m_BigFont->SetMipFilter(Texture::FilterNearest);
     m_BigFontShader = MakeFontShader(m_BigFont, Shader::BlendAlpha);
     m_BigFontShader->SetLayer(Layout::BigFontLayer);
 
-    m_SmallFont = LoadFont(DataPaths::SmallFont, 8, 8);
+    m_SmallFont = LoadFont(DataPaths::Get(DataPaths::SmallFont), 8, 8);
     if (m_SmallFont)
     {
         m_SmallFont->SetMinFilter(Texture::FilterNearest);
@@ -85,5 +87,13 @@ bool Interface::Build(Group* sceneRoot, Light* light)
     m_InfoText->SetParent(m_InfoTextTransform);
     m_InfoText->SetShader(m_InfoTextShader);
     m_InfoText->SetAlignX(TextGeometry::AlignCenter);
+
+    if (!Platform::GetButtonKeyName(Input::ButtonMenu).empty())
+    {
+        m_KeyHint = TextGeometry::Create();
+        m_KeyHint->SetParent(m_InfoTextTransform);
+        m_KeyHint->SetShader(m_SmallFontShader);
+        m_KeyHint->SetAlignX(TextGeometry::AlignCenter);
+    }
     return m_BigFont && m_SmallFont;
 }

@@ -48,4 +48,7 @@ public:
     Velmora::Ptr<Velmora::Group> m_HelpGroup;
     Velmora::Ptr<Velmora::Transform> m_InfoTextTransform;
     Velmora::Ptr<Velmora::TextGeometry> m_InfoText;
+    // The key hint on the screen's bottom line, below the help panel; only
+    // where the platform names keys (null on the console).
+    Velmora::Ptr<Velmora::TextGeometry> m_KeyHint;
 };

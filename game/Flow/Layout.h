@@ -10,6 +10,10 @@
 
 namespace Layout
 {
+// The screen's size in pixels.
+constexpr int ScreenWidth = 320;
+constexpr int ScreenHeight = 240;
+
 // The draw layers, back to front: a shader of a higher layer draws over every
 // shader of a lower one.
 enum DrawLayer : int

@@ -2,11 +2,17 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <iterator>
 
+#include <sys/stat.h>
+
 #include "Flow/FrameBudget.h"
+#include "Flow/KeyHints.h"
+#include "Storage/DurableFile.h"
 #include "Velmora/App/Input.h"
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/Platform.h"
 #include "Velmora/System/RegularFile.h"
 #include "Velmora/System/System.h"
 
@@ -46,7 +52,8 @@ MainApp::StateHandlers const MainApp::s_States[] = {
 
 MainApp::MainApp()
     : m_PrevState(State::None), m_State(State::None), m_NextState(State::None), m_Quit(false), m_FpsIndex(0),
-      m_FpsCount(0), m_FpsSkip(0), m_FpsRate(-1), m_ShowFps(false), m_Score(0), m_HiscoreFrom(State::None)
+      m_FpsCount(0), m_FpsSkip(0), m_FpsRate(-1), m_ShowFps(false), m_Score(0), m_WindowKept(false),
+      m_HiscoreFrom(State::None)
 {
     static_assert(std::size(s_States) == static_cast<std::size_t>(State::Count), "a row for every state");
     ClearFpsSamples();
@@ -78,6 +85,12 @@ bool NamesSong(std::string argument)
             return true;
     return false;
 }
+
+bool IsFolder(std::string const& path)
+{
+    struct stat status;
+    return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
 } // namespace
 
 bool MainApp::Init(int argc, char** argv)
@@ -98,6 +111,53 @@ bool MainApp::Init(int argc, char** argv)
     }
     if (!m_CommandLineSong.empty() && !RegularFile::CanRead(m_CommandLineSong))
         m_CommandLineSong.clear();
+
+    // The settings kept from the last run, where the platform keeps them.
+    std::string const settingsPath = Platform::GetSettingsPath();
+    if (!settingsPath.empty())
+        m_Settings.Load(settingsPath);
+    ApplyPadSettings();
+    if (m_AudioPlayer && m_Settings.IsSet(VolumeKey))
+        m_AudioPlayer->SetVolume(m_Settings.GetInt(VolumeKey, m_AudioPlayer->GetVolume(), 0, 100));
+
+    // The song selection's folder: one named on the command line (or the
+    // named song's), else the one the player last left it in, else the
+    // platform's music folder.
+    std::string named;
+    Platform::WindowState window = {m_Settings.GetInt(WindowWidthKey, 0, 1, 16384),
+                                    m_Settings.GetInt(WindowHeightKey, 0, 1, 16384),
+                                    m_Settings.GetBool(FullScreenKey, false)};
+    if (window.m_Width == 0 || window.m_Height == 0)
+        window.m_Width = window.m_Height = 0;
+    bool fullScreenAsked = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        std::string const argument = argv[i] ? argv[i] : "";
+        if (argument == "--fullscreen")
+            fullScreenAsked = window.m_FullScreen = true;
+        else if (argument == "--scale" && i + 1 < argc)
+        {
+            // The window's size: the picture's times N (also when full
+            // screen is left).
+            int const scale = std::atoi(argv[++i]);
+            if (scale >= 1 && scale <= 16)
+                window = Platform::WindowState{Layout::ScreenWidth * scale, Layout::ScreenHeight * scale,
+                                               fullScreenAsked};
+            else
+                Logger::Instance()->p("[W] ").p("--scale takes a number from 1 to 16.").pLF();
+        }
+        else if (named.empty() && IsFolder(argument))
+            named = argument;
+    }
+    Platform::SetWindow("Sonavex", window);
+    if (named.empty() && !m_CommandLineSong.empty())
+        named = DurableFile::GetFolder(m_CommandLineSong);
+    std::string const last = m_Settings.GetString(FolderKey, "");
+    if (named.empty() && IsFolder(last))
+        m_MusicDir = last.back() == '/' ? last : last + "/";
+    else
+        m_MusicDir = Platform::GetMusicFolder(named);
+    Logger::Instance()->p("[I] ").p("Songs from ").p(m_MusicDir).pLF();
 
     m_Render->SetColorClearValue(Vector4T<float>(0.0f, 0.0f, 0.0f, 1.0f));
     Request(State::Init);
@@ -127,6 +187,19 @@ bool MainApp::RequestExit()
         m_State = State::None;
         m_NextState = State::None;
         m_Quit = true;
+    }
+    if (m_Quit && !m_WindowKept)
+    {
+        // The window as the player left it, for the next start.
+        m_WindowKept = true;
+        Platform::WindowState window;
+        if (Platform::GetWindowState(window))
+        {
+            m_Settings.SetInt(WindowWidthKey, window.m_Width);
+            m_Settings.SetInt(WindowHeightKey, window.m_Height);
+            m_Settings.SetBool(FullScreenKey, window.m_FullScreen);
+            m_Settings.Save();
+        }
     }
     return m_Quit;
 }
@@ -189,6 +262,7 @@ void MainApp::StepStateMachine()
         Handler const enter = Row(m_State).m_Enter;
         (this->*enter)();
     }
+    UpdateKeyHint();
 }
 
 void MainApp::ResetClockForTransition()
@@ -268,6 +342,8 @@ void MainApp::ProcessVolumeButtons(bool& volumePressed)
     if (v < 0)
         v = 0;
     m_AudioPlayer->SetVolume(v);
+    m_Settings.SetInt(VolumeKey, m_AudioPlayer->GetVolume());
+    m_Settings.Save();
     char text[32];
     std::snprintf(text, sizeof(text), "VOLUME: %d", m_AudioPlayer->GetVolume());
     SetInfoText(text);
@@ -277,4 +353,50 @@ void MainApp::SetInfoText(std::string const& text)
 {
     if (m_InfoText)
         m_InfoText->SetText(text);
+    // The read-outs take the bottom line while they are shown.
+    if (m_Interface && m_Interface->m_KeyHint)
+        m_Interface->m_KeyHint->m_Enabled = text.empty() ? 1 : 0;
+}
+
+void MainApp::ApplyPadSettings()
+{
+    // The pad's buttons as the settings give them; where the file names
+    // none, the platform's defaults are written into it, so that the player
+    // sees what to change.
+    static struct
+    {
+        char const* m_Key;
+        U32 m_Button;
+    } const buttons[] = {{"pad.a", Input::ButtonA},           {"pad.b", Input::ButtonB},
+                         {"pad.x", Input::ButtonX},           {"pad.y", Input::ButtonY},
+                         {"pad.l", Input::ButtonL},           {"pad.r", Input::ButtonR},
+                         {"pad.select", Input::ButtonSelect}, {"pad.menu", Input::ButtonMenu}};
+    if (Platform::GetPadDeadZone() < 0)
+        return;
+    for (auto const& b : buttons)
+    {
+        if (m_Settings.IsSet(b.m_Key))
+            Platform::SetPadButton(b.m_Button, m_Settings.GetInt(b.m_Key, -1, -1, 31));
+    }
+    for (auto const& b : buttons)
+        m_Settings.SetInt(b.m_Key, Platform::GetPadButton(b.m_Button));
+    if (m_Settings.IsSet(PadDeadZoneKey))
+        Platform::SetPadDeadZone(m_Settings.GetInt(PadDeadZoneKey, Platform::GetPadDeadZone(), 0, 32000));
+    m_Settings.SetInt(PadDeadZoneKey, Platform::GetPadDeadZone());
+}
+
+void MainApp::UpdateKeyHint()
+{
+    if (!m_Interface || !m_Interface->m_KeyHint)
+        return;
+    std::string hint;
+    if (m_State == State::Menu)
+        hint = KeyHints::ForTitle();
+    else if (m_State == State::SelSong)
+        hint = KeyHints::ForSongSelection();
+    else if (m_State == State::Hiscore)
+        hint = m_HiscoreScreen.m_Table && m_HiscoreScreen.m_Table->GetEditRow() >= 0
+                   ? KeyHints::ForNameEntry()
+                   : KeyHints::ForHiscores();
+    m_Interface->m_KeyHint->SetText(hint);
 }

@@ -28,6 +28,7 @@
 #include "Menus/Help.h"
 #include "Menus/HiscoreTable.h"
 #include "Race/Race.h"
+#include "Storage/Settings.h"
 #include "Velmora/App/App.h"
 #include "Velmora/App/AudioSource.h"
 #include "Velmora/Scene/ImageGeometry.h"
@@ -106,6 +107,17 @@ public:
     Velmora::TextGeometry* GetProgressText() const { return m_Analysis.m_ProgressText; }
     Velmora::TextGeometry* GetStartText() const { return m_Title.m_StartText; }
     bool IsShowingFps() const { return m_ShowFps; }
+    Settings& GetSettings() { return m_Settings; }
+    std::string const& GetMusicFolder() const { return m_MusicDir; }
+
+    // The keys of the settings the game keeps (where the platform keeps any).
+    static constexpr char VolumeKey[] = "volume";
+    static constexpr char NameKey[] = "name";
+    static constexpr char FolderKey[] = "folder";
+    static constexpr char WindowWidthKey[] = "window.width";
+    static constexpr char WindowHeightKey[] = "window.height";
+    static constexpr char FullScreenKey[] = "window.fullscreen";
+    static constexpr char PadDeadZoneKey[] = "pad.deadzone";
 
 private:
     typedef void (MainApp::*Handler)();
@@ -131,6 +143,10 @@ private:
     void SampleFrameRate();
     void ProcessVolumeButtons(bool& volumePressed);
     void SetInfoText(std::string const& text);
+    // The key hint of the state's screen (Flow/KeyHints), where there is one.
+    void UpdateKeyHint();
+    // Hands the pad's mapping in the settings to the platform.
+    void ApplyPadSettings();
 
     // State handlers (Flow/States/<Name>State.cpp).
     void EnterInit();
@@ -209,7 +225,9 @@ private:
     std::string m_CommandLineSong;
     std::string m_SongPath;
     std::string m_MusicDir;
+    Settings m_Settings;
     int m_Score;
+    bool m_WindowKept;
     // The state the hiscores were entered from: the state machine's previous
     // state no longer says so while the hiscore state is being left.
     State m_HiscoreFrom;

@@ -34,7 +34,8 @@ bool MainApp::BuildTitleScreen()
     Group* background = m_Interface->m_BackgroundGroup;
     if (!m_Title.m_Background)
     {
-        Ptr<Shader> pattern = CreateTexturedShader(DataPaths::Pattern, false, Shader::BlendOpaque);
+        Ptr<Shader> pattern =
+            CreateTexturedShader(DataPaths::Get(DataPaths::Pattern), false, Shader::BlendOpaque);
         if (pattern)
         {
             pattern->SetLayer(Layout::BackgroundLayer);
@@ -51,7 +52,8 @@ bool MainApp::BuildTitleScreen()
     }
     if (!m_GuiShader)
     {
-        m_GuiShader = CreateTexturedShader(DataPaths::InterfaceImage, false, Shader::BlendAlpha);
+        m_GuiShader =
+            CreateTexturedShader(DataPaths::Get(DataPaths::InterfaceImage), false, Shader::BlendAlpha);
         if (m_GuiShader)
         {
             m_GuiShader->SetLayer(Layout::InterfaceImageLayer);
@@ -102,7 +104,8 @@ bool MainApp::BuildSongSelectScreen()
 
 bool MainApp::BuildAnalysisScreen()
 {
-    Ptr<Shader> icon = CreateTexturedShader(DataPaths::LoadingIcon, false, Shader::BlendAlpha);
+    Ptr<Shader> icon =
+        CreateTexturedShader(DataPaths::Get(DataPaths::LoadingIcon), false, Shader::BlendAlpha);
     if (!icon)
         return false;
     Group* background = m_Interface->m_BackgroundGroup;

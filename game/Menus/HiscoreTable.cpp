@@ -21,7 +21,8 @@ Transform* MakeText(Group* parent, Shader* shader, Fixed x, Fixed y, Ptr<TextGeo
 }
 } // namespace
 
-HiscoreTable::HiscoreTable() : m_EditRow(-1), m_EditPos(0), m_CharIndex(0), m_BlinkTime(0)
+HiscoreTable::HiscoreTable()
+    : m_StartName(NameLength, ' '), m_EditRow(-1), m_EditPos(0), m_CharIndex(0), m_BlinkTime(0)
 {
     Clear();
 }
@@ -66,11 +67,30 @@ bool HiscoreTable::AddScore(int score)
     if (place == m_Entries.end())
         return false;
     m_EditRow = static_cast<int>(place - m_Entries.begin());
-    m_Entries.insert(place, Entry{std::string(NameLength, ' '), score});
+    m_Entries.insert(place, Entry{m_StartName, score});
     m_Entries.pop_back();
     m_EditPos = 0;
-    m_CharIndex = FindCharacter(' ');
+    m_CharIndex = FindCharacter(m_StartName[0]);
     return true;
+}
+
+void HiscoreTable::SetStartName(std::string const& name)
+{
+    m_StartName.assign(NameLength, ' ');
+    for (std::size_t i = 0; i < name.size() && i < m_StartName.size(); ++i)
+    {
+        char const c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+        m_StartName[i] = Alphabet[FindCharacter(c)] == c ? c : ' ';
+    }
+}
+
+std::string HiscoreTable::GetTypedName() const
+{
+    if (m_EditRow < 0 || m_EditRow >= static_cast<int>(m_Entries.size()))
+        return std::string();
+    std::string name = m_Entries[static_cast<std::size_t>(m_EditRow)].m_Name;
+    std::string::size_type const end = name.find_last_not_of(' ');
+    return end == std::string::npos ? std::string() : name.substr(0, end + 1);
 }
 
 void HiscoreTable::Refresh()

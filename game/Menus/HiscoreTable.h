@@ -48,9 +48,15 @@ public:
     // file stays whole when the save fails). False when nothing was loaded or
     // the file could not be written.
     bool Save();
-    // Places a score above every lower one and starts the name entry for it;
-    // false when the score does not enter the table.
+    // Places a score above every lower one and starts the name entry for it
+    // with the start name; false when the score does not enter the table.
     bool AddScore(int score);
+    // The name a new entry starts from (the last one entered, where the
+    // platform keeps it): its characters outside the alphabet become blanks,
+    // cut to NameLength. Blank by default.
+    void SetStartName(std::string const& name);
+    // The name of the row being typed, without trailing blanks; "" when none is.
+    std::string GetTypedName() const;
 
     // Builds the rows (once) and shows the entries.
     void Refresh();
@@ -83,6 +89,7 @@ private:
     void SetCharacterUnderCursor();
 
     std::string m_FilePath;
+    std::string m_StartName;
     Velmora::Array<Entry> m_Entries;
     int m_EditRow;
     Velmora::Ptr<Velmora::Shader> m_Shader;

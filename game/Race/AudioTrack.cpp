@@ -27,7 +27,7 @@ bool HasGeometry(Transform* prototype)
     return !geometries.empty();
 }
 
-Ptr<Transform> LoadPrototype(char const* path)
+Ptr<Transform> LoadPrototype(std::string const& path)
 {
     Ptr<Transform> scene = Import::ImportVSD(path);
     if (scene && !HasGeometry(scene))
@@ -71,7 +71,8 @@ bool AudioTrack::InitShaders()
 {
     if (!m_HighwayShader)
     {
-        m_HighwayShader = CreateTexturedShader(DataPaths::Highway, false, Shader::BlendOpaque);
+        m_HighwayShader =
+            CreateTexturedShader(DataPaths::Get(DataPaths::Highway), false, Shader::BlendOpaque);
         if (!m_HighwayShader)
         {
             LogError("HighwayShader could not be created.");
@@ -85,7 +86,8 @@ bool AudioTrack::InitShaders()
     // cannot go on without either.
     if (!m_ActiveShader)
     {
-        m_ActiveShader = CreateTexturedShader(DataPaths::CapsuleTexture, false, Shader::BlendOpaque);
+        m_ActiveShader =
+            CreateTexturedShader(DataPaths::Get(DataPaths::CapsuleTexture), false, Shader::BlendOpaque);
         if (!m_ActiveShader)
         {
             LogError("ActiveObstacleShader could not be created.");
@@ -96,7 +98,8 @@ bool AudioTrack::InitShaders()
     }
     if (!m_InactiveShader)
     {
-        m_InactiveShader = CreateTexturedShader(DataPaths::MineTexture, false, Shader::BlendOpaque);
+        m_InactiveShader =
+            CreateTexturedShader(DataPaths::Get(DataPaths::MineTexture), false, Shader::BlendOpaque);
         if (!m_InactiveShader)
         {
             LogError("InactiveObstacleShader could not be created.");
@@ -130,9 +133,9 @@ bool AudioTrack::InitLanes()
     if (!m_Highway)
         return false;
     if (!m_GoodObstacle)
-        m_GoodObstacle = LoadPrototype(DataPaths::CapsuleModel);
+        m_GoodObstacle = LoadPrototype(DataPaths::Get(DataPaths::CapsuleModel));
     if (!m_BadObstacle)
-        m_BadObstacle = LoadPrototype(DataPaths::MineModel);
+        m_BadObstacle = LoadPrototype(DataPaths::Get(DataPaths::MineModel));
     if (!m_GoodObstacle || !m_BadObstacle)
     {
         LogError("AudioTrack::InitLanes: Obstacle loading failed.");

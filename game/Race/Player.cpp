@@ -21,7 +21,8 @@ float F(I32 raw)
 // it lies on the road and under the ship.
 void AddShadow(Group* ship)
 {
-    Ptr<Shader> shader = CreateTexturedShader(DataPaths::ShipShadow, false, Shader::BlendOpaque);
+    Ptr<Shader> shader =
+        CreateTexturedShader(DataPaths::Get(DataPaths::ShipShadow), false, Shader::BlendOpaque);
     if (!shader)
     {
         Logger::Instance()->p("[E] ").p("Player::Init: the ship's shadow could not be created.").pLF();
@@ -76,7 +77,7 @@ bool Player::BuildShip()
         m_ChaseCamera->SetParent(m_CameraRig);
     }
 
-    m_Model = Import::ImportVSD(DataPaths::ShipModel);
+    m_Model = Import::ImportVSD(DataPaths::Get(DataPaths::ShipModel));
     if (!m_Model)
     {
         Logger::Instance()->p("[E] ").p("Player::Init: the ship could not be loaded.").pLF();
@@ -86,7 +87,7 @@ bool Player::BuildShip()
     m_Model->SetTranslation(Vector3T<Fixed>(Fixed(0), Fixed::FromRaw(19660), Fixed(0)));
     m_Model->SetRotation(Vector3T<Fixed>(Fixed(0), Fixed(180), Fixed(0)));
 
-    m_ModelShader = CreateTexturedShader(DataPaths::ShipTexture, false, Shader::BlendOpaque);
+    m_ModelShader = CreateTexturedShader(DataPaths::Get(DataPaths::ShipTexture), false, Shader::BlendOpaque);
     Array<Ptr<PolygonGeometry>> geometries;
     SearchTreeType<PolygonGeometry>(m_Model, geometries);
     for (Ptr<PolygonGeometry> const& geometry : geometries)

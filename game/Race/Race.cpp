@@ -76,7 +76,7 @@ bool Race::Enter(Scene const& scene, std::string const& songPath, AudioSource* m
 
     if (!m_Track)
         m_Track = AudioTrack::Create();
-    m_Track->Init(songPath + ".trk", scene.m_SceneRoot);
+    m_Track->Init(Platform::GetSongFilePath(songPath, ".trk", false), scene.m_SceneRoot);
     if (!m_Track->IsValid())
         return false;
 
@@ -132,7 +132,7 @@ void Race::BuildDecorations(Scene const& scene)
     {
         m_StarTransform = LookTransform::Create();
         m_StarTransform->SetParent(scene.m_SceneTransform);
-        m_StarShader = CreateTexturedShader(DataPaths::Stars, false, Shader::BlendAdditive);
+        m_StarShader = CreateTexturedShader(DataPaths::Get(DataPaths::Stars), false, Shader::BlendAdditive);
         if (m_StarShader)
         {
             m_StarShader->SetLayer(Layout::InterfaceImageLayer);

@@ -64,7 +64,7 @@ void RaceHud::BuildFade(Group* hudGroup)
 {
     if (m_Fade)
         return;
-    m_FadeShader = CreateTexturedShader(DataPaths::Pixel, false, Shader::BlendAlpha);
+    m_FadeShader = CreateTexturedShader(DataPaths::Get(DataPaths::Pixel), false, Shader::BlendAlpha);
     if (m_FadeShader)
         m_FadeShader->SetLayer(Layout::FadeLayer);
     m_Fade = ImageGeometry::Create();

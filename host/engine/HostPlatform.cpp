@@ -1,7 +1,8 @@
 // The PC's platform: the buttons from a replay script or the keyboard of the
 // driver's window, SDL_mixer's software volume, the monotonic (or virtual)
-// clock for the console's timer, and the song analysis's larger share of a
-// frame. The console's device files are never opened.
+// clock for the console's timer, the song analysis's larger share of a
+// frame, and the folders of an installed desktop program. The console's
+// device files are never opened.
 // Joins libvelmora in a host build only.
 #include "Velmora/System/Platform.h"
 
@@ -11,7 +12,11 @@
 #include "Velmora/App/SDL/AudioPlayerSDL.h"
 #include "Velmora/System/Logger.h"
 #include "host/engine/HostClock.h"
+#include "host/engine/HostFolders.h"
 #include "host/engine/HostInput.h"
+#include "host/engine/HostPad.h"
+#include "host/engine/HostWindow.h"
+#include "host/engine/KeyboardInput.h"
 
 namespace Velmora
 {
@@ -85,6 +90,77 @@ int OpenDevice(char const*, int)
 bool IsSilentAudioAllowed()
 {
     return true;
+}
+
+std::string GetDataFolder()
+{
+    // Looked for once: the program does not move while it runs.
+    static std::string const folder = HostFolders::FindDataFolder(HostFolders::GetProgramFolder());
+    return folder;
+}
+
+std::string GetMusicFolder(std::string const& named)
+{
+    return HostFolders::FindMusicFolder(named);
+}
+
+std::string GetSongFilePath(std::string const& songPath, char const* ending, bool forWriting)
+{
+    return HostFolders::GetSongFilePath(songPath, ending, forWriting);
+}
+
+std::string GetDriverPath(char const* name)
+{
+    // An installed program's driver is in the prefix's lib/.
+    std::string const program = HostFolders::GetProgramFolder();
+    return program.empty() ? std::string() : program + "/../lib/" + name;
+}
+
+std::string GetButtonKeyName(U32 button)
+{
+    // The first key of the keyboard table for the button, by its short name.
+    int count = 0;
+    KeyboardInput::Key const* keys = KeyboardInput::GetKeyMap(count);
+    for (int i = 0; i < count; ++i)
+        if (keys[i].m_Mask == button)
+            return keys[i].m_Hint;
+    return std::string();
+}
+
+void SetPadButton(U32 button, int padButton)
+{
+    HostPad::GetMapping().SetButton(button, padButton);
+}
+
+int GetPadButton(U32 button)
+{
+    return HostPad::GetMapping().GetButton(button);
+}
+
+void SetPadDeadZone(int deadZone)
+{
+    HostPad::GetMapping().SetDeadZone(deadZone);
+}
+
+int GetPadDeadZone()
+{
+    return HostPad::GetMapping().GetDeadZone();
+}
+
+void SetWindow(char const* title, WindowState const& state)
+{
+    HostWindow::Set(title, state.m_Width, state.m_Height, state.m_FullScreen);
+}
+
+bool GetWindowState(WindowState& state)
+{
+    return HostWindow::Get(state.m_Width, state.m_Height, state.m_FullScreen);
+}
+
+std::string GetSettingsPath()
+{
+    std::string const config = HostFolders::GetConfigHome();
+    return config.empty() ? std::string() : config + "/sonavex/settings";
 }
 } // namespace Platform
 } // namespace Velmora

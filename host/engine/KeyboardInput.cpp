@@ -2,33 +2,37 @@
 
 #include <SDL.h>
 
+#include <vector>
+
 #include "Velmora/App/Input.h"
 #include "Velmora/System/Logger.h"
+#include "host/engine/HostPad.h"
+#include "host/engine/HostWindow.h"
 
 namespace Velmora
 {
 namespace
 {
 KeyboardInput::Key const s_Keys[] = {
-    {SDLK_LEFT, Input::ButtonLeft, "Left"},
-    {SDLK_RIGHT, Input::ButtonRight, "Right"},
-    {SDLK_UP, Input::ButtonUp, "Up"},
-    {SDLK_DOWN, Input::ButtonDown, "Down"},
-    {SDLK_a, Input::ButtonA, "A"},
-    {SDLK_b, Input::ButtonB, "B"},
-    {SDLK_RETURN, Input::ButtonB, "Return"},
-    {SDLK_KP_ENTER, Input::ButtonB, "Keypad Enter"},
-    {SDLK_x, Input::ButtonX, "X"},
-    {SDLK_y, Input::ButtonY, "Y"},
-    {SDLK_l, Input::ButtonL, "L"},
-    {SDLK_r, Input::ButtonR, "R"},
-    {SDLK_SPACE, Input::ButtonSelect, "Space"},
-    {SDLK_ESCAPE, Input::ButtonMenu, "Escape"},
-    {SDLK_EQUALS, Input::ButtonVolumeUp, "= (+)"},
-    {SDLK_PLUS, Input::ButtonVolumeUp, "+"},
-    {SDLK_KP_PLUS, Input::ButtonVolumeUp, "Keypad +"},
-    {SDLK_MINUS, Input::ButtonVolumeDown, "-"},
-    {SDLK_KP_MINUS, Input::ButtonVolumeDown, "Keypad -"},
+    {SDLK_LEFT, Input::ButtonLeft, "Left", "Left"},
+    {SDLK_RIGHT, Input::ButtonRight, "Right", "Right"},
+    {SDLK_UP, Input::ButtonUp, "Up", "Up"},
+    {SDLK_DOWN, Input::ButtonDown, "Down", "Down"},
+    {SDLK_a, Input::ButtonA, "A", "A"},
+    {SDLK_b, Input::ButtonB, "B", "B"},
+    {SDLK_RETURN, Input::ButtonB, "Return", "Enter"},
+    {SDLK_KP_ENTER, Input::ButtonB, "Keypad Enter", "Enter"},
+    {SDLK_x, Input::ButtonX, "X", "X"},
+    {SDLK_y, Input::ButtonY, "Y", "Y"},
+    {SDLK_l, Input::ButtonL, "L", "L"},
+    {SDLK_r, Input::ButtonR, "R", "R"},
+    {SDLK_SPACE, Input::ButtonSelect, "Space", "Space"},
+    {SDLK_ESCAPE, Input::ButtonMenu, "Escape", "Esc"},
+    {SDLK_EQUALS, Input::ButtonVolumeUp, "= (+)", "+"},
+    {SDLK_PLUS, Input::ButtonVolumeUp, "+", "+"},
+    {SDLK_KP_PLUS, Input::ButtonVolumeUp, "Keypad +", "+"},
+    {SDLK_MINUS, Input::ButtonVolumeDown, "-", "-"},
+    {SDLK_KP_MINUS, Input::ButtonVolumeDown, "Keypad -", "-"},
 };
 int const s_KeyCount = static_cast<int>(sizeof(s_Keys) / sizeof(s_Keys[0]));
 } // namespace
@@ -72,7 +76,10 @@ bool KeyboardInput::Init()
     m_Tapped = 0;
     m_ExitRequested = false;
     if (HasWindow())
+    {
         Logger::Instance()->p("[I] ").p("KeyboardInput: reading the keys of the window.").pLF();
+        HostPad::Open();
+    }
     else
         Logger::Instance()->p("[D] ").p("KeyboardInput: no window, so no key is held.").pLF();
     return true;
@@ -81,6 +88,7 @@ bool KeyboardInput::Init()
 void KeyboardInput::Exit()
 {
     m_Tapped = 0;
+    HostPad::Close();
 }
 
 void KeyboardInput::PollWindow(U32& tapped, bool& closed)
@@ -97,6 +105,8 @@ void KeyboardInput::PollWindow(U32& tapped, bool& closed)
                 Logger::Instance()->p("[I] ").p("The window was closed: asking the program to end.").pLF();
             closed = true;
         }
+        else if (HostWindow::HandleEvent(event) || HostPad::Take(event))
+            continue;
         else if (event.type == SDL_KEYDOWN)
             tapped |= FindMask(event.key.keysym.sym);
     }
@@ -109,7 +119,18 @@ U32 KeyboardInput::GetButtons()
     PollWindow(m_Tapped, m_ExitRequested);
     int count = 0;
     unsigned char const* keys = SDL_GetKeyState(&count);
-    U32 const word = MapKeyState(keys, count) | m_Tapped;
+    U32 word = m_Tapped | HostPad::Read();
+    if (keys && (SDL_GetModState() & KMOD_ALT) != 0)
+    {
+        // Alt+Enter is the window's (full screen), not the B button's.
+        std::vector<unsigned char> state(keys, keys + count);
+        for (int key : {SDLK_RETURN, SDLK_KP_ENTER})
+            if (key < count)
+                state[static_cast<std::size_t>(key)] = 0;
+        word |= MapKeyState(state.data(), count);
+    }
+    else
+        word |= MapKeyState(keys, count);
     m_Tapped = 0;
     return word;
 }

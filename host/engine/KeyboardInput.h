@@ -19,6 +19,7 @@
 //   Escape                      Menu
 //   + (the = key), keypad +     volume up
 //   -, keypad -                 volume down
+//   F11, Alt+Enter              the window full screen and back (no button)
 //
 // Without a window no key is ever held.
 #include "host/engine/HostInput.h"
@@ -33,6 +34,7 @@ public:
         int m_Key; // an SDLKey
         U32 m_Mask;
         char const* m_Name;
+        char const* m_Hint; // as the screens' key hints name it
     };
 
     static Ptr<KeyboardInput> Create() { return NewObject<KeyboardInput>(); }

@@ -102,7 +102,8 @@ bool MipmapsTexParameter(GLenum target, GLenum pname, GLint param);
 void MipmapsTexImage2D(const MesaApi& m, GLenum target, GLint level, GLint internalformat, GLsizei width,
                        GLsizei height, GLint border, GLenum format, GLenum type, const void* pixels);
 // The level below a tightly or evenly packed image of 8-bit channels.
-std::vector<uint8_t> HalveTexels(const uint8_t* source, int width, int height, int channels, size_t rowStride);
+std::vector<uint8_t> HalveTexels(const uint8_t* source, int width, int height, int channels,
+                                 size_t rowStride);
 
 // ---- Presentation of window surfaces.
 struct FrameSelection
@@ -121,6 +122,21 @@ bool ParseFrameSelection(const char* text, FrameSelection& selection);
 void SurfaceToPicture(const uint8_t* surfaceRGBA, uint8_t* pictureRGB);
 
 bool WritePNG(const std::string& path, const uint8_t* pictureRGB);
+
+// The picture in a window of width x height: scaled by the largest whole
+// factor that fits (at least 1) and centred; the offsets are negative where
+// the window is smaller than the picture.
+struct Placement
+{
+    int m_X;
+    int m_Y;
+    int m_Scale;
+};
+Placement PlacePicture(int width, int height);
+// Draws the picture so placed into 32-bit pixels (0x00RRGGBB with the given
+// shifts), nearest neighbour, the rest black.
+void ScalePicture(const uint8_t* pictureRGB, uint32_t* pixels, int width, int height, int pitchPixels,
+                  int redShift, int greenShift, int blueShift);
 
 class Presenter
 {

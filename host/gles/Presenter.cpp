@@ -1,6 +1,7 @@
 // Presentation of the window surface: the 240 x 320 portrait surface becomes
 // the 320 x 240 landscape picture the player sees, saved as PNG and/or shown
-// in an SDL window at twice its size.
+// in a resizable SDL window (at first twice its size), scaled by the largest
+// whole factor that fits and centred on black.
 #include <SDL.h>
 #include <png.h>
 
@@ -214,7 +215,7 @@ bool Presenter::OpenWindow()
     {
         SDL_WM_SetCaption("Velmora", "Velmora");
         opened = SDL_SetVideoMode(PictureWidth * WindowScale, PictureHeight * WindowScale, 0,
-                                  SDL_SWSURFACE) != nullptr;
+                                  SDL_SWSURFACE | SDL_RESIZABLE) != nullptr;
         if (!opened)
             SDL_VideoQuit();
     }
@@ -262,6 +263,45 @@ void Presenter::Present(const uint8_t* surfaceRGBA)
     ++m_Frame;
 }
 
+Placement PlacePicture(int width, int height)
+{
+    int const across = width / PictureWidth;
+    int const down = height / PictureHeight;
+    int scale = across < down ? across : down;
+    if (scale < 1)
+        scale = 1;
+    return Placement{(width - PictureWidth * scale) / 2, (height - PictureHeight * scale) / 2, scale};
+}
+
+void ScalePicture(const uint8_t* pictureRGB, uint32_t* pixels, int width, int height, int pitchPixels,
+                  int redShift, int greenShift, int blueShift)
+{
+    Placement const place = PlacePicture(width, height);
+    for (int y = 0; y < height; ++y)
+    {
+        uint32_t* row = pixels + size_t(y) * size_t(pitchPixels);
+        int const py = y - place.m_Y;
+        if (py < 0 || py >= PictureHeight * place.m_Scale)
+        {
+            std::memset(row, 0, size_t(width) * 4);
+            continue;
+        }
+        const uint8_t* source = pictureRGB + size_t(py / place.m_Scale) * PictureWidth * 3;
+        for (int x = 0; x < width; ++x)
+        {
+            int const px = x - place.m_X;
+            if (px < 0 || px >= PictureWidth * place.m_Scale)
+            {
+                row[x] = 0;
+                continue;
+            }
+            const uint8_t* rgb = source + (px / place.m_Scale) * 3;
+            row[x] =
+                uint32_t(rgb[0]) << redShift | uint32_t(rgb[1]) << greenShift | uint32_t(rgb[2]) << blueShift;
+        }
+    }
+}
+
 void Presenter::Show(const uint8_t* pictureRGB)
 {
     SDL_Surface* screen = SDL_GetVideoSurface();
@@ -269,35 +309,51 @@ void Presenter::Show(const uint8_t* pictureRGB)
         return;
     if (SDL_MUSTLOCK(screen) && SDL_LockSurface(screen) != 0)
         return;
-    const int bytes = screen->format->BytesPerPixel;
-    for (int y = 0; y < PictureHeight * WindowScale && y < screen->h; ++y)
+    if (screen->format->BytesPerPixel == 4)
     {
-        uint8_t* row = static_cast<uint8_t*>(screen->pixels) + size_t(y) * screen->pitch;
-        const uint8_t* source = pictureRGB + size_t(y / WindowScale) * PictureWidth * 3;
-        for (int x = 0; x < PictureWidth * WindowScale && x < screen->w; ++x)
+        ScalePicture(pictureRGB, static_cast<uint32_t*>(screen->pixels), screen->w, screen->h,
+                     screen->pitch / 4, screen->format->Rshift, screen->format->Gshift,
+                     screen->format->Bshift);
+    }
+    else
+    {
+        // Other depths pixel by pixel through SDL's mapping.
+        Placement const place = PlacePicture(screen->w, screen->h);
+        const int bytes = screen->format->BytesPerPixel;
+        for (int y = 0; y < screen->h; ++y)
         {
-            const uint8_t* rgb = source + (x / WindowScale) * 3;
-            Uint32 pixel = SDL_MapRGB(screen->format, rgb[0], rgb[1], rgb[2]);
-            uint8_t* target = row + size_t(x) * bytes;
-            switch (bytes)
+            uint8_t* row = static_cast<uint8_t*>(screen->pixels) + size_t(y) * screen->pitch;
+            int const py = y - place.m_Y;
+            for (int x = 0; x < screen->w; ++x)
             {
-            case 4:
-                std::memcpy(target, &pixel, 4);
-                break;
-            case 2:
-            {
-                Uint16 pixel16 = Uint16(pixel);
-                std::memcpy(target, &pixel16, 2);
-                break;
-            }
-            case 3:
-                target[0] = uint8_t(pixel);
-                target[1] = uint8_t(pixel >> 8);
-                target[2] = uint8_t(pixel >> 16);
-                break;
-            default:
-                *target = uint8_t(pixel);
-                break;
+                int const px = x - place.m_X;
+                Uint32 pixel = 0;
+                if (py >= 0 && py < PictureHeight * place.m_Scale && px >= 0 &&
+                    px < PictureWidth * place.m_Scale)
+                {
+                    const uint8_t* rgb =
+                        pictureRGB +
+                        (size_t(py / place.m_Scale) * PictureWidth + size_t(px / place.m_Scale)) * 3;
+                    pixel = SDL_MapRGB(screen->format, rgb[0], rgb[1], rgb[2]);
+                }
+                uint8_t* target = row + size_t(x) * bytes;
+                switch (bytes)
+                {
+                case 2:
+                {
+                    Uint16 pixel16 = Uint16(pixel);
+                    std::memcpy(target, &pixel16, 2);
+                    break;
+                }
+                case 3:
+                    target[0] = uint8_t(pixel);
+                    target[1] = uint8_t(pixel >> 8);
+                    target[2] = uint8_t(pixel >> 16);
+                    break;
+                default:
+                    *target = uint8_t(pixel);
+                    break;
+                }
             }
         }
     }

@@ -22,7 +22,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-
 // Replaces the linked data set by a copy of its own without one file.
 void RemoveDataFile(GameSession& game, std::string const& name)
 {
@@ -255,50 +254,79 @@ int RunInChild(std::function<int()> const& body)
     return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
 }
 
-TEST(BadInput, AMusicFolderThatTakesNoFilesEndsTheAnalysisWithoutAFile)
+TEST(BadInput, AMusicFolderThatTakesNoFilesLeavesThemToTheDataFolder)
 {
     // The folder is a read-only memory file system (root may write into any
     // folder otherwise), or for other users a folder without write permission.
-    // The game runs in a child process with a mount table of its own.
-    int const code = RunInChild(
-        []
-        {
-            GameSession game;
-            std::string const music = game.File("Music");
-            bool const mounted = ::unshare(CLONE_NEWNS) == 0 &&
-                                 ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-                                 ::mount("tmpfs", music.c_str(), "tmpfs", 0, "size=4m") == 0;
-            if (!WriteSong(game.Music("song.ogg"), 3.0))
-                return 10;
-            if (mounted && ::mount(nullptr, music.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
-                return 11;
-            if (!mounted && (::geteuid() == 0 || ::chmod(music.c_str(), 0555) != 0))
-                return 77;
-            if (!game.Start())
-                return 12;
-            game.ReachMenu();
-            game.Press(Select);
-            game.RunUntil(MainApp::StateSelSong, 5);
-            game.Press(Down);
-            game.Press(B);
-            if (!game.RunUntil(MainApp::StateMenu, 500))
-                return 13;
-            if (game.EnteredStates() != Names{"Init", "Splash", "Menu", "SelSong", "Convert", "Menu"})
-                return 14;
-            if (!game.Log().HasLine("[E] Cannot open .trk file for " + game.SongPath("song.ogg")))
-                return 15;
-            std::vector<std::string> names;
-            for (auto const& entry : fs::directory_iterator(music))
-                names.push_back(entry.path().filename().string());
-            if (names != std::vector<std::string>{"song.ogg"})
-                return 16;
-            ::chmod(music.c_str(), 0755);
-            return 0;
-        });
-    if (code == 77)
-        GTEST_SKIP() << "as root without the right to mount, no folder can be made unwritable here";
-    EXPECT_EQ(code, 0) << "10/11: set-up failed, 12: the game did not start, 13: it did not return to the "
-                          "title, 14: other states, 15: no error line, 16: a file was left in the folder";
+    // The game runs in a child process with a mount table of its own. The
+    // song's track file goes to the user's data folder, under the music
+    // folder's path, and the song is raced; where that folder cannot be made
+    // either, the analysis ends without a file.
+    struct Case
+    {
+        char const* m_Name;
+        bool m_DataFolderWritable;
+    } const cases[] = {{"the data folder takes the track file", true}, {"no folder takes it", false}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.m_Name);
+        int const code = RunInChild(
+            [&c]
+            {
+                GameSession game;
+                std::string const music = game.File("Music");
+                bool const mounted = ::unshare(CLONE_NEWNS) == 0 &&
+                                     ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                                     ::mount("tmpfs", music.c_str(), "tmpfs", 0, "size=4m") == 0;
+                if (!WriteSong(game.Music("song.ogg"), 3.0))
+                    return 10;
+                if (mounted && ::mount(nullptr, music.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+                    return 11;
+                if (!mounted && (::geteuid() == 0 || ::chmod(music.c_str(), 0555) != 0))
+                    return 77;
+                // A data folder inside the read-only one cannot be made.
+                std::string const data = c.m_DataFolderWritable ? game.File("data") : music + "/data";
+                ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+                if (!game.Start())
+                    return 12;
+                game.ReachMenu();
+                game.Press(Select);
+                game.RunUntil(MainApp::StateSelSong, 5);
+                game.Press(Down);
+                game.Press(B);
+                std::string const mirrored =
+                    data + "/sonavex" + fs::canonical(music).string() + "/song.ogg.trk";
+                if (c.m_DataFolderWritable)
+                {
+                    if (!game.RunUntil(MainApp::StatePlay, 500))
+                        return 13;
+                    if (!TrackFile::IsAccepted(mirrored))
+                        return 17;
+                }
+                else
+                {
+                    if (!game.RunUntil(MainApp::StateMenu, 500))
+                        return 13;
+                    if (game.EnteredStates() != Names{"Init", "Splash", "Menu", "SelSong", "Convert", "Menu"})
+                        return 14;
+                    if (!game.Log().HasLine("[E] Cannot open .trk file for " + game.SongPath("song.ogg")))
+                        return 15;
+                }
+                std::vector<std::string> names;
+                for (auto const& entry : fs::directory_iterator(music))
+                    names.push_back(entry.path().filename().string());
+                if (names != std::vector<std::string>{"song.ogg"})
+                    return 16;
+                ::chmod(music.c_str(), 0755);
+                return 0;
+            });
+        if (code == 77)
+            GTEST_SKIP() << "as root without the right to mount, no folder can be made unwritable here";
+        EXPECT_EQ(code, 0)
+            << "10/11: set-up failed, 12: the game did not start, 13: it did not reach the race "
+               "or return to the title, 14: other states, 15: no error line, 16: a file was left "
+               "in the folder, 17: no track file in the data folder";
+    }
 }
 } // namespace
 } // namespace FlowTest

@@ -96,8 +96,17 @@ public:
         fs::create_symlink(m_RunFolder + "/Data", m_Dir.File("Data"));
         fs::create_symlink(m_RunFolder + "/libopengles_lite.so", m_Dir.File("libopengles_lite.so"));
         fs::create_directory(m_Dir.File("Music"));
+        // Settings and data files of the session's own, none kept from another.
+        m_ConfigHome.reset(new TestSupport::EnvSetting("XDG_CONFIG_HOME", m_Dir.File("config").c_str()));
+        m_DataHome.reset(new TestSupport::EnvSetting("XDG_DATA_HOME", m_Dir.File("data").c_str()));
     }
     ~GameSession() { Stop(); }
+    // Another session's settings folder (before Start): what it kept, this one reads.
+    void UseConfigHome(std::string const& folder)
+    {
+        m_ConfigHome.reset();
+        m_ConfigHome.reset(new TestSupport::EnvSetting("XDG_CONFIG_HOME", folder.c_str()));
+    }
     GameSession(GameSession const&) = delete;
     GameSession& operator=(GameSession const&) = delete;
 
@@ -250,6 +259,8 @@ private:
     TestSupport::EnvSetting m_Frames;
     std::unique_ptr<TestSupport::EnvSetting> m_CaptureSetting;
     std::unique_ptr<TestSupport::EnvSetting> m_ReplaySetting;
+    std::unique_ptr<TestSupport::EnvSetting> m_ConfigHome;
+    std::unique_ptr<TestSupport::EnvSetting> m_DataHome;
     bool m_PlatformInput = false;
     std::unique_ptr<TestSupport::WorkingDir> m_Cd;
     std::unique_ptr<TestSupport::LogCapture> m_Log;

@@ -276,7 +276,10 @@ TEST(Session, TheSameSessionTwiceGivesTheSameFramesLogAndTable)
                                                    {"SDL_AUDIODRIVER", "dummy"},
                                                    {"VELMORA_REPLAY", DemoFile("session.replay")},
                                                    {"VELMORA_CAPTURE", folder.File("Frames")},
-                                                   {"VELMORA_CAPTURE_FRAMES", frames}},
+                                                   {"VELMORA_CAPTURE_FRAMES", frames},
+                                                   // Nothing kept from the other run.
+                                                   {"XDG_CONFIG_HOME", folder.File("config")},
+                                                   {"XDG_DATA_HOME", folder.File("data")}},
                                                   folder.File("log.txt"));
         EXPECT_EQ(code, 0);
         outcome.m_Log = TestSupport::ReadText(folder.File("log.txt"));

@@ -194,6 +194,33 @@ TEST_F(HiscoreTableTest, NameIsTypedFromTheAlphabetWithACursor)
     }
 }
 
+TEST_F(HiscoreTableTest, ANewNameStartsFromTheLastOneEntered)
+{
+    struct Case
+    {
+        char const* m_Start;
+        std::string m_Name;  // as the new row holds it
+        std::string m_Typed; // after one NextCharacter on its first letter
+    } const cases[] = {
+        {"", Spaces, "A"},
+        {"ANNA", "ANNA" + Spaces.substr(4), "BNNA"},
+        {"anna b", "ANNA B" + Spaces.substr(6), "BNNA B"}, // lower case is taken up
+        {"X-Y\n", "X Y " + Spaces.substr(4), "Y Y"},       // what the alphabet lacks is blank
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRST", "BBCDEFGHIJKLMNOPQRST"}, // cut
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.m_Start);
+        Ptr<HiscoreTable> table = HiscoreTable::Create();
+        EXPECT_EQ(table->GetTypedName(), "") << "no row is being typed";
+        table->SetStartName(c.m_Start);
+        ASSERT_TRUE(table->AddScore(10));
+        EXPECT_EQ(table->GetEntries()[0].m_Name, c.m_Name);
+        table->NextCharacter();
+        EXPECT_EQ(table->GetTypedName(), c.m_Typed);
+    }
+}
+
 TEST_F(HiscoreTableTest, CursorTurnsCharactersOutsideTheAlphabetIntoA)
 {
     // A table loaded while a name is typed keeps the edited row; its stored

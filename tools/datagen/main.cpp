@@ -1,11 +1,14 @@
 // datagen: builds the game's data set (images and fonts) from code.
 //   datagen <run folder>
-// writes <run folder>/Data/Sonavex/ (images and models) and <run folder>/Data/Fonts/.
+// writes <run folder>/Data/Sonavex/ (images and models), <run folder>/Data/Fonts/
+// and, beside the data set, the PC program's desktop icons
+// <run folder>/Icons/sonavex-<N>.png.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "FontAtlas.h"
+#include "Icon.h"
 #include "Images.h"
 #include "Models.h"
 #include "Velmora/System/Logger.h"
@@ -30,9 +33,11 @@ int main(int argc, char** argv)
     std::filesystem::path root(argv[1]);
     std::string sonavex = (root / "Data" / "Sonavex").string() + "/";
     std::string fonts = (root / "Data" / "Fonts").string() + "/";
+    std::string icons = (root / "Icons").string() + "/";
     std::error_code error;
     std::filesystem::create_directories(sonavex, error);
     std::filesystem::create_directories(fonts, error);
+    std::filesystem::create_directories(icons, error);
     if (error)
     {
         std::fprintf(stderr, "datagen: cannot create the data folders below %s\n", argv[1]);
@@ -58,6 +63,8 @@ int main(int argc, char** argv)
     ok = WriteCapsule(sonavex + "capsule01.vsd") && ok;
     ok = WriteMine(sonavex + "mine01.vsd") && ok;
     ok = WriteGlider(sonavex + "glider01.vsd") && ok;
+    for (int size : IconSizes)
+        ok = MakeIcon(size).WritePNG(icons + "sonavex-" + std::to_string(size) + ".png", true) && ok;
     Velmora::Logger::Exit();
     return ok ? 0 : 1;
 }

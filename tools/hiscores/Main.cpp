@@ -14,6 +14,7 @@
 #include "Menus/HiscoreTable.h"
 #include "Velmora/Memory/Ptr.h"
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/Platform.h"
 
 using namespace Velmora;
 
@@ -34,7 +35,9 @@ int main(int argc, char** argv)
     {
         std::string const song = argv[i];
         Ptr<HiscoreTable> table = HiscoreTable::Create();
-        if (!table->Load(song + ".scr"))
+        // Where the game keeps it: beside the song, or in the user's data
+        // folder for a song whose folder cannot be written.
+        if (!table->Load(Platform::GetSongFilePath(song, ".scr", false)))
         {
             status = 1;
             continue;

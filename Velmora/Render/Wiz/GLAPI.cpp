@@ -2,7 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <string>
+
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/Platform.h"
 
 namespace Velmora
 {
@@ -72,6 +75,18 @@ int GLAPI_Init()
         {
             path = candidate;
             break;
+        }
+    }
+    // The platform's place for it, if it has one; kept for the marker.
+    static std::string s_PlatformPath;
+    if (!s_Library)
+    {
+        s_PlatformPath = Platform::GetDriverPath(s_DriverName);
+        if (!s_PlatformPath.empty())
+        {
+            s_Library = dlopen(s_PlatformPath.c_str(), RTLD_LAZY);
+            if (s_Library)
+                path = s_PlatformPath.c_str();
         }
     }
     if (!s_Library)

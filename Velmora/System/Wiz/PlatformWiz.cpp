@@ -89,5 +89,56 @@ bool IsSilentAudioAllowed()
 {
     return false;
 }
+
+std::string GetDataFolder()
+{
+    return std::string();
+}
+
+std::string GetMusicFolder(std::string const&)
+{
+    return "./Music/";
+}
+
+std::string GetSongFilePath(std::string const& songPath, char const* ending, bool)
+{
+    return songPath + ending;
+}
+
+std::string GetDriverPath(char const*)
+{
+    return std::string();
+}
+
+std::string GetButtonKeyName(U32)
+{
+    return std::string();
+}
+
+void SetPadButton(U32, int) {}
+
+int GetPadButton(U32)
+{
+    return -1;
+}
+
+void SetPadDeadZone(int) {}
+
+int GetPadDeadZone()
+{
+    return -1;
+}
+
+void SetWindow(char const*, WindowState const&) {}
+
+bool GetWindowState(WindowState&)
+{
+    return false;
+}
+
+std::string GetSettingsPath()
+{
+    return std::string();
+}
 } // namespace Platform
 } // namespace Velmora

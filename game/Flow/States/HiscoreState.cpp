@@ -6,6 +6,7 @@
 
 #include "Velmora/App/Input.h"
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/Platform.h"
 
 using namespace Velmora;
 
@@ -24,9 +25,13 @@ void MainApp::EnterHiscore()
         Request(State::Menu);
         return;
     }
-    m_HiscoreScreen.m_Table->Load(m_SongPath + ".scr");
+    // The path is the one the table is saved to as well.
+    m_HiscoreScreen.m_Table->Load(Platform::GetSongFilePath(m_SongPath, ".scr", true));
     if (m_HiscoreFrom == State::Play)
+    {
+        m_HiscoreScreen.m_Table->SetStartName(m_Settings.GetString(NameKey, ""));
         m_HiscoreScreen.m_Table->AddScore(m_Score);
+    }
     m_HiscoreScreen.m_Table->Refresh();
 }
 
@@ -69,6 +74,12 @@ void MainApp::LeaveHiscore()
     if (m_HiscoreFrom != State::SelSong && m_HiscoreScreen.m_Table)
     {
         m_HiscoreScreen.m_Table->Save();
+        std::string const name = m_HiscoreScreen.m_Table->GetTypedName();
+        if (!name.empty())
+        {
+            m_Settings.Set(NameKey, name);
+            m_Settings.Save();
+        }
         m_HiscoreScreen.m_Table->SetParent(nullptr);
         m_HiscoreScreen.m_Table = nullptr;
     }

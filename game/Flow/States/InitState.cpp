@@ -23,7 +23,7 @@ void MainApp::EnterInit()
     m_Help->SetParent(m_Interface->m_HelpGroup);
     // The panel covers whatever screen is shown, its texts included, so board
     // and lines have layers of their own above the screens.
-    Ptr<Shader> board = CreateTexturedShader(DataPaths::Pixel, false, Shader::BlendAlpha);
+    Ptr<Shader> board = CreateTexturedShader(DataPaths::Get(DataPaths::Pixel), false, Shader::BlendAlpha);
     if (board)
     {
         board->SetLayer(Layout::HelpBoardLayer);
@@ -33,8 +33,6 @@ void MainApp::EnterInit()
         Logger::Instance()->p("[E] ").p("MainApp/InitState: the help panel has no board.").pLF();
     m_Help->SetTextShader(m_Interface->m_HelpTextShader);
     m_Help->m_Enabled = 0;
-
-    m_MusicDir = "./Music/";
 }
 
 void MainApp::UpdateInit()

@@ -66,6 +66,11 @@ void MainApp::ChooseSelected(bool hiscoreMode)
 
 void MainApp::LeaveSelSong()
 {
+    if (m_SongSelect.m_Browser)
+    {
+        m_Settings.Set(FolderKey, m_SongSelect.m_Browser->GetPath());
+        m_Settings.Save();
+    }
     if (m_SongSelect.m_Group)
         m_SongSelect.m_Group->m_Enabled = 0;
 }
