@@ -28,6 +28,7 @@
 #include "Menus/Help.h"
 #include "Menus/HiscoreTable.h"
 #include "Race/Race.h"
+#include "Race/SoundEffects.h"
 #include "Velmora/App/App.h"
 #include "Velmora/App/AudioSource.h"
 #include "Velmora/Scene/ImageGeometry.h"
@@ -99,6 +100,7 @@ public:
     FileBrowser* GetBrowser() const { return m_SongSelect.m_Browser; }
     HiscoreTable* GetHiscores() const { return m_HiscoreScreen.m_Table; }
     Race* GetRace() const { return m_Race; }
+    SoundEffects* GetSounds() const { return m_Sounds; }
     GenerateTrk* GetGenerator() const { return m_Generator; }
     Velmora::Group* GetMenuGroup() const { return m_Title.m_Group; }
     Velmora::Group* GetSongSelectGroup() const { return m_SongSelect.m_Group; }
@@ -131,6 +133,11 @@ private:
     void SampleFrameRate();
     void ProcessVolumeButtons(bool& volumePressed);
     void SetInfoText(std::string const& text);
+    void PlaySound(SoundEffects::Effect effect)
+    {
+        if (m_Sounds)
+            m_Sounds->Play(effect);
+    }
 
     // State handlers (Flow/States/<Name>State.cpp).
     void EnterInit();
@@ -218,6 +225,7 @@ private:
     Velmora::Ptr<Interface> m_Interface;
     Velmora::Ptr<Help> m_Help;
     Velmora::Ptr<Velmora::TextGeometry> m_InfoText;
+    Velmora::Ptr<SoundEffects> m_Sounds;
 
     // The interface image the screens and the race's read-outs share (built
     // with the title screen).

@@ -1,6 +1,7 @@
-// datagen: builds the game's data set (images and fonts) from code.
+// datagen: builds the game's data set (images, fonts, models and sounds) from code.
 //   datagen <run folder>
-// writes <run folder>/Data/Sonavex/ (images and models) and <run folder>/Data/Fonts/.
+// writes <run folder>/Data/Sonavex/ (images and models), <run folder>/Data/Sounds/
+// and <run folder>/Data/Fonts/.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -8,6 +9,7 @@
 #include "FontAtlas.h"
 #include "Images.h"
 #include "Models.h"
+#include "Sounds.h"
 #include "Velmora/System/Logger.h"
 
 using namespace Datagen;
@@ -30,9 +32,13 @@ int main(int argc, char** argv)
     std::filesystem::path root(argv[1]);
     std::string sonavex = (root / "Data" / "Sonavex").string() + "/";
     std::string fonts = (root / "Data" / "Fonts").string() + "/";
+    std::string sounds = (root / "Data" / "Sounds").string() + "/";
     std::error_code error;
     std::filesystem::create_directories(sonavex, error);
-    std::filesystem::create_directories(fonts, error);
+    if (!error)
+        std::filesystem::create_directories(fonts, error);
+    if (!error)
+        std::filesystem::create_directories(sounds, error);
     if (error)
     {
         std::fprintf(stderr, "datagen: cannot create the data folders below %s\n", argv[1]);
@@ -58,6 +64,8 @@ int main(int argc, char** argv)
     ok = WriteCapsule(sonavex + "capsule01.vsd") && ok;
     ok = WriteMine(sonavex + "mine01.vsd") && ok;
     ok = WriteGlider(sonavex + "glider01.vsd") && ok;
+    for (Sound const& sound : BuildSounds())
+        ok = WriteWav(sounds + sound.m_Name, sound.m_Samples, SoundRate) && ok;
     Velmora::Logger::Exit();
     return ok ? 0 : 1;
 }

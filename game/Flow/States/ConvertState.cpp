@@ -40,6 +40,7 @@ void MainApp::UpdateConvert()
         return;
     if (IsPressed(Input::ButtonMenu))
     {
+        PlaySound(SoundEffects::MenuBack);
         Request(State::Menu);
         return;
     }

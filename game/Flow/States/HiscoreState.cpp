@@ -51,13 +51,19 @@ void MainApp::UpdateHiscore()
     else if (move == Input::ButtonDown)
         m_HiscoreScreen.m_Table->PreviousCharacter();
 
+    if (move != 0)
+        PlaySound(SoundEffects::MenuMove);
     if (m_HiscoreFrom == State::SelSong)
     {
         if (IsPressed(Input::ButtonMenu) || IsPressed(Input::ButtonX))
+        {
+            PlaySound(SoundEffects::MenuBack);
             Request(State::SelSong);
+        }
     }
     else if (IsPressed(Input::ButtonMenu))
     {
+        PlaySound(SoundEffects::MenuConfirm);
         Request(State::Menu);
     }
 }

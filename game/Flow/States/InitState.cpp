@@ -35,6 +35,9 @@ void MainApp::EnterInit()
     m_Help->m_Enabled = 0;
 
     m_MusicDir = "./Music/";
+
+    m_Sounds = SoundEffects::Create();
+    m_Sounds->Load(m_AudioPlayer, SoundEffects::Folder, SoundEffects::AreEnabledByEnvironment());
 }
 
 void MainApp::UpdateInit()

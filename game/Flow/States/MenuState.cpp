@@ -26,7 +26,10 @@ void MainApp::EnterMenu()
 void MainApp::UpdateMenu()
 {
     if (IsPressed(Input::ButtonSelect) || IsPressed(Input::ButtonB))
+    {
+        PlaySound(SoundEffects::MenuConfirm);
         Request(State::SelSong);
+    }
     else if (IsPressed(Input::ButtonMenu))
         m_Quit = true;
 

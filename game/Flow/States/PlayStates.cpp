@@ -35,6 +35,7 @@ void MainApp::EnterPlay()
     scene.m_HudGroup = m_Interface->m_HudGroup;
     scene.m_BigFontShader = m_Interface->m_BigFontShader;
     scene.m_GuiShader = m_GuiShader;
+    scene.m_Sounds = m_Sounds;
     if (!m_Race->Enter(scene, m_SongPath, m_Music))
     {
         Request(State::Menu);

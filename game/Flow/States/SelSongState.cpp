@@ -38,6 +38,8 @@ void MainApp::UpdateSelSong()
     bool const choose =
         IsPressed(Input::ButtonB) || IsPressed(Input::ButtonSelect) || IsPressed(Input::ButtonX);
     U32 const move = StepUpDown(Input::ButtonDown, false, choose || IsPressed(Input::ButtonMenu));
+    if (move != 0)
+        PlaySound(SoundEffects::MenuMove);
     if (move == Input::ButtonDown)
         m_SongSelect.m_Browser->SelectNext();
     else if (move == Input::ButtonUp)
@@ -45,7 +47,10 @@ void MainApp::UpdateSelSong()
     else if (choose)
         ChooseSelected(IsPressed(Input::ButtonX));
     else if (IsPressed(Input::ButtonMenu))
+    {
+        PlaySound(SoundEffects::MenuBack);
         Request(State::Menu);
+    }
 }
 
 void MainApp::ChooseSelected(bool hiscoreMode)
@@ -53,6 +58,8 @@ void MainApp::ChooseSelected(bool hiscoreMode)
     FileBrowser::Entry const* entry = m_SongSelect.m_Browser->GetSelected();
     if (!entry)
         return;
+    if (!entry->m_IsFolder || !hiscoreMode)
+        PlaySound(SoundEffects::MenuConfirm);
     if (!entry->m_IsFolder)
     {
         m_SongPath = m_SongSelect.m_Browser->GetPath() + entry->m_Name;
