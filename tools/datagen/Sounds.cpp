@@ -9,8 +9,9 @@ namespace
 {
 double const Pi = 3.14159265358979323846;
 
-// The loudest an effect gets, of full scale (-9.5 dBFS).
-double const Peak = 0.335;
+// The loudest an effect gets, of full scale (-13 dBFS): the synthesised songs
+// peak about 10 dB higher.
+double const Peak = 0.224;
 
 // A signal built in floating point, then rounded to 16 bits at the end.
 typedef std::vector<double> Signal;
