@@ -20,4 +20,9 @@ constexpr char CapsuleModel[] = "./Data/Sonavex/capsule01.vsd";
 constexpr char CapsuleTexture[] = "./Data/Sonavex/capsule01.png";
 constexpr char MineModel[] = "./Data/Sonavex/mine01.vsd";
 constexpr char MineTexture[] = "./Data/Sonavex/mine01.png";
+
+// Every file above but the fonts, for telling the player which one is missing.
+constexpr char const* Files[] = {Pattern,     InterfaceImage, LoadingIcon,    Pixel,       Stars,
+                                 ShipModel,   ShipTexture,    ShipShadow,     Highway,     CapsuleModel,
+                                 CapsuleTexture, MineModel,   MineTexture};
 } // namespace DataPaths

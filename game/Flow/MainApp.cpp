@@ -136,6 +136,8 @@ void MainApp::ProcessFrame()
     FrameBudget::StartFrame();
     App::ProcessFrame();
     StepStateMachine();
+    if (m_Notice)
+        m_Notice->Update(m_DeltaTime);
     SampleFrameRate();
 
     bool volumePressed = false;
@@ -271,6 +273,12 @@ void MainApp::ProcessVolumeButtons(bool& volumePressed)
     char text[32];
     std::snprintf(text, sizeof(text), "VOLUME: %d", m_AudioPlayer->GetVolume());
     SetInfoText(text);
+}
+
+void MainApp::ShowDataFileNotice()
+{
+    std::string const name = Notice::FindMissingDataFile();
+    ShowNotice(name.empty() ? std::string("Cannot read this song") : Notice::DataFileMissing(name));
 }
 
 void MainApp::SetInfoText(std::string const& text)

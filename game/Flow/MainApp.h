@@ -23,6 +23,7 @@
 #include "Analysis/GenerateTrk.h"
 #include "Flow/Interface.h"
 #include "Flow/Layout.h"
+#include "Flow/Notice.h"
 #include "Flow/Screens.h"
 #include "Menus/FileBrowser.h"
 #include "Menus/Help.h"
@@ -101,6 +102,7 @@ public:
     HiscoreTable* GetHiscores() const { return m_HiscoreScreen.m_Table; }
     Race* GetRace() const { return m_Race; }
     SoundEffects* GetSounds() const { return m_Sounds; }
+    Notice* GetNotice() const { return m_Notice; }
     GenerateTrk* GetGenerator() const { return m_Generator; }
     Velmora::Group* GetMenuGroup() const { return m_Title.m_Group; }
     Velmora::Group* GetSongSelectGroup() const { return m_SongSelect.m_Group; }
@@ -133,6 +135,13 @@ private:
     void SampleFrameRate();
     void ProcessVolumeButtons(bool& volumePressed);
     void SetInfoText(std::string const& text);
+    void ShowNotice(std::string const& text)
+    {
+        if (m_Notice)
+            m_Notice->Show(text);
+    }
+    // The notice for a data file the game could not do without.
+    void ShowDataFileNotice();
     void PlaySound(SoundEffects::Effect effect)
     {
         if (m_Sounds)
@@ -217,6 +226,9 @@ private:
     std::string m_SongPath;
     std::string m_MusicDir;
     int m_Score;
+    // The table on the hiscore screen holds a score its file could not take:
+    // it is shown as it is (not read again) until another song's table is.
+    bool m_UnsavedScores = false;
     // The state the hiscores were entered from: the state machine's previous
     // state no longer says so while the hiscore state is being left.
     State m_HiscoreFrom;
@@ -226,6 +238,7 @@ private:
     Velmora::Ptr<Help> m_Help;
     Velmora::Ptr<Velmora::TextGeometry> m_InfoText;
     Velmora::Ptr<SoundEffects> m_Sounds;
+    Velmora::Ptr<Notice> m_Notice;
 
     // The interface image the screens and the race's read-outs share (built
     // with the title screen).

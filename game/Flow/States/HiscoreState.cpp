@@ -24,7 +24,13 @@ void MainApp::EnterHiscore()
         Request(State::Menu);
         return;
     }
-    m_HiscoreScreen.m_Table->Load(m_SongPath + ".scr");
+    // A table whose file could not take its last score is shown as it is.
+    std::string const path = m_SongPath + ".scr";
+    if (!m_UnsavedScores || m_HiscoreScreen.m_Table->GetFilePath() != path)
+    {
+        m_HiscoreScreen.m_Table->Load(path);
+        m_UnsavedScores = false;
+    }
     if (m_HiscoreFrom == State::Play)
         m_HiscoreScreen.m_Table->AddScore(m_Score);
     m_HiscoreScreen.m_Table->Refresh();
@@ -74,9 +80,17 @@ void MainApp::LeaveHiscore()
     // visit; one shown after a race is saved and let go.
     if (m_HiscoreFrom != State::SelSong && m_HiscoreScreen.m_Table)
     {
-        m_HiscoreScreen.m_Table->Save();
-        m_HiscoreScreen.m_Table->SetParent(nullptr);
-        m_HiscoreScreen.m_Table = nullptr;
+        if (m_HiscoreScreen.m_Table->Save())
+        {
+            m_HiscoreScreen.m_Table->SetParent(nullptr);
+            m_HiscoreScreen.m_Table = nullptr;
+        }
+        else
+        {
+            // Kept, so that the song's table still shows the score.
+            ShowNotice(Notice::CardFailure(m_HiscoreScreen.m_Table->GetFilePath(), "score"));
+            m_UnsavedScores = true;
+        }
     }
     if (m_HiscoreScreen.m_Group)
         m_HiscoreScreen.m_Group->m_Enabled = 0;

@@ -18,6 +18,8 @@ void MainApp::EnterInit()
             .p("MainApp/InitState: the fonts could not be loaded; texts stay empty.")
             .pLF();
     m_InfoText = m_Interface->m_InfoText;
+    m_Notice = Notice::Create();
+    m_Notice->Build(m_Interface->m_UiTransform, m_Interface->m_InfoTextShader);
 
     m_Help = Help::Create();
     m_Help->SetParent(m_Interface->m_HelpGroup);

@@ -10,7 +10,8 @@ void MainApp::EnterMenu()
 {
     m_DrawTree->SetCamera(m_Camera);
     m_SongPath.clear();
-    BuildTitleScreen();
+    if (!BuildTitleScreen())
+        ShowDataFileNotice();
     if (m_Title.m_Group)
         m_Title.m_Group->m_Enabled = 1;
     m_Interface->m_BackgroundGroup->m_Enabled = 1;

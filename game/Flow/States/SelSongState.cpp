@@ -18,16 +18,23 @@ void MainApp::EnterSelSong()
         // it is read again, the selection kept where it can be.
         m_SongSelect.m_Browser->Reload();
         m_SongSelect.m_Group->m_Enabled = 1;
-        return;
     }
-    if (!BuildSongSelectScreen())
+    else if (!BuildSongSelectScreen())
     {
         Logger::Instance()
             ->p("[E] ")
             .p("MainApp/InitState: the song selection screen could not be built.")
             .pLF();
+        ShowDataFileNotice();
         Request(State::Menu);
+        return;
     }
+    // Nothing to choose but the way up.
+    bool anything = false;
+    for (FileBrowser::Entry const& entry : m_SongSelect.m_Browser->GetEntries())
+        anything = anything || entry.m_Name != "..";
+    if (!anything)
+        ShowNotice("No songs in Music/");
 }
 
 void MainApp::UpdateSelSong()
