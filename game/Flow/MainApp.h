@@ -108,6 +108,10 @@ public:
     Velmora::Group* GetSongSelectGroup() const { return m_SongSelect.m_Group; }
     Velmora::Group* GetHiscoreGroup() const { return m_HiscoreScreen.m_Group; }
     Velmora::TextGeometry* GetProgressText() const { return m_Analysis.m_ProgressText; }
+    AnalysisScreen const& GetAnalysisScreen() const { return m_Analysis; }
+    SongSelectScreen const& GetSongSelectScreen() const { return m_SongSelect; }
+    // The share of the song analysed, 0 to 100; -1 when its length is not known.
+    int GetAnalysisPercent() const;
     Velmora::TextGeometry* GetStartText() const { return m_Title.m_StartText; }
     bool IsShowingFps() const { return m_ShowFps; }
 
@@ -178,6 +182,9 @@ private:
     bool BuildSongSelectScreen();
     bool BuildAnalysisScreen();
     void DropAnalysisScreen();
+    // The analysis screen's read-out, name, bar and share for the analysis now.
+    void ShowAnalysisProgress();
+    void ShowFolderLine();
     bool BuildHiscoreScreen();
     Velmora::ImageGeometry* AddGuiImage(Velmora::Group* parent, Velmora::Vector4T<Velmora::Fixed> const& part,
                                         Velmora::Vector2T<Velmora::Fixed> const& dimension,

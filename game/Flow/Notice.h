@@ -21,7 +21,7 @@ public:
     static constexpr int ShowSeconds = 3;
     // Its line: above the bottom-most text line of the screen, which belongs
     // to the info read-outs and key hints.
-    static constexpr int LineY = -100;
+    static constexpr int LineY = -103;
 
     static Notice* Create() { return Velmora::NewObject<Notice>(); }
 

@@ -51,6 +51,7 @@ int main(int argc, char** argv)
     bool ok = true;
     ok = MakeGui().WritePNG(sonavex + "gui01.png", true) && ok;
     ok = MakePixel().WritePNG(sonavex + "pixel.png", true) && ok;
+    ok = MakeWhite().WritePNG(sonavex + "white.png", true) && ok;
     ok = MakePattern().WritePNG(sonavex + "pattern01.png", false) && ok;
     ok = MakeLoadingIcon().WritePNG(sonavex + "loading01.png", true) && ok;
     ok = MakeStar().WritePNG(sonavex + "stars01.png", true) && ok;

@@ -62,12 +62,8 @@ void MainApp::UpdateConvert()
              (blocks < ConvertBlocksPerFrame || FrameBudget::HasTimeForMore(blocks)));
 
     int const s = static_cast<int>(m_Generator->GetTime());
-    if (m_Analysis.m_ProgressText)
-    {
-        char text[32];
-        std::snprintf(text, sizeof(text), "%02d:%02d", s / 60, s % 60);
-        m_Analysis.m_ProgressText->SetText(text);
-    }
+    m_Analysis.m_NameTime += m_DeltaTime;
+    ShowAnalysisProgress();
     if (m_Analysis.m_LoadingTransform)
         m_Analysis.m_LoadingTransform->SetRotation(
             Vector3T<Fixed>(Fixed::Zero, Fixed::Zero, Fixed((7 * s) % 360)));

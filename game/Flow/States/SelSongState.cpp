@@ -18,6 +18,7 @@ void MainApp::EnterSelSong()
         // it is read again, the selection kept where it can be.
         m_SongSelect.m_Browser->Reload();
         m_SongSelect.m_Group->m_Enabled = 1;
+        ShowFolderLine();
     }
     else if (!BuildSongSelectScreen())
     {
@@ -75,6 +76,7 @@ void MainApp::ChooseSelected(bool hiscoreMode)
     else if (!hiscoreMode)
     {
         m_SongSelect.m_Browser->EnterSelected();
+        ShowFolderLine();
     }
 }
 
