@@ -24,7 +24,7 @@ constexpr char MineModel[] = "./Data/Sonavex/mine01.vsd";
 constexpr char MineTexture[] = "./Data/Sonavex/mine01.png";
 
 // Every file above but the fonts, for telling the player which one is missing.
-constexpr char const* Files[] = {Pattern,     InterfaceImage, LoadingIcon,    Pixel,  White,     Stars,
-                                 ShipModel,   ShipTexture,    ShipShadow,     Highway,     CapsuleModel,
-                                 CapsuleTexture, MineModel,   MineTexture};
+constexpr char const* Files[] = {Pattern,      InterfaceImage, LoadingIcon, Pixel,      White,
+                                 Stars,        ShipModel,      ShipTexture, ShipShadow, Highway,
+                                 CapsuleModel, CapsuleTexture, MineModel,   MineTexture};
 } // namespace DataPaths

@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <limits.h>
 
 #include "Velmora/Scene/ShaderHelpers.h"
 #include "Velmora/Scene/Texture.h"
@@ -113,8 +112,8 @@ bool MainApp::BuildSongSelectScreen()
     m_SongSelect.m_FolderText->SetShader(m_Interface->m_SmallFontShader);
     m_SongSelect.m_FolderText->SetAlignX(TextGeometry::AlignCenter);
     m_SongSelect.m_FolderText->SetAlignY(TextGeometry::AlignCenter);
-    m_SongSelect.m_FolderText->SetColorMul(Vector4T<float>(MenuText::HighlightRed, MenuText::HighlightGreen,
-                                                           MenuText::HighlightBlue, 1.0f));
+    m_SongSelect.m_FolderText->SetColorMul(
+        Vector4T<float>(MenuText::HighlightRed, MenuText::HighlightGreen, MenuText::HighlightBlue, 1.0f));
     m_SongSelect.m_FolderText->SetParent(folderLine);
     ShowFolderLine();
     group->SetParent(m_Interface->m_BackgroundGroup);

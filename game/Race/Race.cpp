@@ -64,8 +64,7 @@ float FadeComponent(float c, Fixed step)
 
 Race::Race()
     : m_Finished(false), m_Score(0), m_Energy(0), m_PerfectPicks(0), m_Streak(0),
-      m_PickupColor(0.0f, 0.0f, 0.0f, 0.0f), m_CapsulesCollected(0), m_MinesHit(0),
-      m_Sounds(nullptr)
+      m_PickupColor(0.0f, 0.0f, 0.0f, 0.0f), m_CapsulesCollected(0), m_MinesHit(0), m_Sounds(nullptr)
 {
 }
 

@@ -20,8 +20,9 @@ bool SoundEffects::AreEnabledByEnvironment()
 char const* SoundEffects::GetFileName(Effect effect)
 {
     static char const* const names[EffectCount] = {
-        "mine.wav",    "shield.wav",  "perfect.wav", "move.wav",    "confirm.wav", "back.wav",    "pickup0.wav",
-        "pickup1.wav", "pickup2.wav", "pickup3.wav", "pickup4.wav", "pickup5.wav", "pickup6.wav", "pickup7.wav",
+        "mine.wav",    "shield.wav",  "perfect.wav", "move.wav",    "confirm.wav",
+        "back.wav",    "pickup0.wav", "pickup1.wav", "pickup2.wav", "pickup3.wav",
+        "pickup4.wav", "pickup5.wav", "pickup6.wav", "pickup7.wav",
     };
     return effect >= 0 && effect < EffectCount ? names[effect] : "";
 }

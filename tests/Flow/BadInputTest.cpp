@@ -22,7 +22,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-
 // Replaces the linked data set by a copy of its own without one file.
 void RemoveDataFile(GameSession& game, std::string const& name)
 {
@@ -141,13 +140,15 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
          [](GameSession& g) { fs::remove(g.File("Music")); },
          "[E] opendir failed on \"./Music/\"",
          {"SelSong", "Menu"},
-         {}, "No songs in Music/"},
+         {},
+         "No songs in Music/"},
         {"an empty music folder", [](GameSession&) {}, "", {"SelSong", "Menu"}, {}, "No songs in Music/"},
         {"a song that is not Ogg/Vorbis",
          [](GameSession& g) { TestSupport::WriteText(g.Music("text.ogg"), "just some words, not a song\n"); },
          "",
          {"SelSong", "Convert", "Menu"},
-         {"text.ogg"}, "Cannot read this song"},
+         {"text.ogg"},
+         "Cannot read this song"},
         // A track file the race would refuse is analysed again and replaced:
         // the song is raced and its table saved.
         {"a broken track file",
@@ -158,7 +159,8 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
          },
          "[W] @song.ogg.trk cannot be raced: the song is analysed again.",
          {"SelSong", "Convert", "PlayPrepare", "Play", "Hiscore", "Menu"},
-         {"song.ogg", "song.ogg.scr", "song.ogg.trk"}, "Track file damaged: analysing again"},
+         {"song.ogg", "song.ogg.scr", "song.ogg.trk"},
+         "Track file damaged: analysing again"},
         {"an empty track file",
          [](GameSession& g)
          {
@@ -167,7 +169,8 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
          },
          "[W] @song.ogg.trk cannot be raced: the song is analysed again.",
          {"SelSong", "Convert", "PlayPrepare", "Play", "Hiscore", "Menu"},
-         {"song.ogg", "song.ogg.scr", "song.ogg.trk"}, "Track file damaged: analysing again"},
+         {"song.ogg", "song.ogg.scr", "song.ogg.trk"},
+         "Track file damaged: analysing again"},
         {"a song that cannot be played beside a good track file",
          [](GameSession& g)
          {
@@ -176,7 +179,8 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
          },
          "[E] Failed to load @song.ogg",
          {"SelSong", "Convert", "PlayPrepare", "Menu"},
-         {"song.ogg", "song.ogg.trk"}, "Cannot read this song"},
+         {"song.ogg", "song.ogg.trk"},
+         "Cannot read this song"},
         {"a missing obstacle model",
          [](GameSession& g)
          {
@@ -185,7 +189,8 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
          },
          "[E] AudioTrack::InitLanes: Obstacle loading failed.",
          {"SelSong", "Convert", "PlayPrepare", "Play", "Menu"},
-         {"song.ogg", "song.ogg.trk"}, "Data file missing: Sonavex/mine01.vsd"},
+         {"song.ogg", "song.ogg.trk"},
+         "Data file missing: Sonavex/mine01.vsd"},
         {"a missing ship model",
          [](GameSession& g)
          {
@@ -194,7 +199,8 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
          },
          "[E] Player::Init: the ship could not be loaded.",
          {"SelSong", "Convert", "PlayPrepare", "Play", "Menu"},
-         {"song.ogg", "song.ogg.trk"}, "Data file missing: Sonavex/glider01.vsd"},
+         {"song.ogg", "song.ogg.trk"},
+         "Data file missing: Sonavex/glider01.vsd"},
         {"a missing analysis icon",
          [](GameSession& g)
          {
@@ -203,7 +209,8 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
          },
          "[E] MainApp/InitState: the analysis screen could not be built.",
          {"SelSong", "Convert", "Menu"},
-         {"song.ogg"}, "Data file missing: Sonavex/loading01.png"},
+         {"song.ogg"},
+         "Data file missing: Sonavex/loading01.png"},
     };
     for (BadInputCase const& c : cases)
     {
@@ -375,7 +382,8 @@ TEST(BadInput, AScoreAFullCardCannotTakeIsToldAndStillShown)
         {
             GameSession game;
             std::string const music = game.File("Music");
-            if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
                 ::mount("tmpfs", music.c_str(), "tmpfs", 0, "size=2m") != 0)
                 return 77;
             if (!WriteSong(game.Music("song.ogg"), 6.0))
@@ -398,7 +406,8 @@ TEST(BadInput, AScoreAFullCardCannotTakeIsToldAndStillShown)
             FILE* filler = std::fopen(game.Music("filler").c_str(), "wb");
             if (!filler)
                 return 11;
-            while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0)
+            while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+                   std::fflush(filler) == 0)
             {
             }
             std::fclose(filler);

@@ -134,7 +134,8 @@ TEST(Screens, TheAnalysisShowsTheSongAndHowMuchOfItIsDone)
         std::vector<int> shares;
         bool sawHalf = false;
         int frames = 0;
-        while (game.Game().GetState() == MainApp::StateConvert && game.Game().GetNextState() == MainApp::StateConvert)
+        while (game.Game().GetState() == MainApp::StateConvert &&
+               game.Game().GetNextState() == MainApp::StateConvert)
         {
             double const t = game.Game().GetGenerator()->GetTime();
             int const percent = static_cast<int>(100.0 * t / 8.0);
@@ -145,7 +146,8 @@ TEST(Screens, TheAnalysisShowsTheSongAndHowMuchOfItIsDone)
             if (!sawHalf && screen.m_ProgressText->GetText() == "00:04")
             {
                 sawHalf = true;
-                EXPECT_TRUE(screen.m_PercentText->GetText() == "50%" || screen.m_PercentText->GetText() == "51%")
+                EXPECT_TRUE(screen.m_PercentText->GetText() == "50%" ||
+                            screen.m_PercentText->GetText() == "51%")
                     << screen.m_PercentText->GetText();
             }
             shares.push_back(percent);

@@ -128,7 +128,8 @@ TEST(SongSelection, APressMovesOnceHoweverLongItsFrame)
         EXPECT_GE(reference[1], 12);
         EXPECT_LE(reference[1], 13);
         for (int stalled : {15, 30, 120})
-            EXPECT_EQ(MovesOfAHeldKey(key, stalled), reference) << "a press frame of " << stalled + 1 << "/60 s";
+            EXPECT_EQ(MovesOfAHeldKey(key, stalled), reference)
+                << "a press frame of " << stalled + 1 << "/60 s";
     }
 }
 

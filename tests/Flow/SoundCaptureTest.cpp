@@ -23,9 +23,9 @@
 #include <thread>
 
 #include "GameSession.h"
-#include "tests/Support/FifoWatchdog.h"
 #include "Race/SoundEffects.h"
 #include "host/engine/HostClock.h"
+#include "tests/Support/FifoWatchdog.h"
 
 namespace FlowTest
 {
@@ -275,7 +275,7 @@ std::vector<std::int16_t> Foretell(Capture const& capture, std::size_t length, b
         for (Played const& p : f.m_Played)
             if (effects)
                 channels[p.m_Channel].push_back(
-                {p.m_File, static_cast<std::size_t>(f.m_Buffer - capture.m_MusicBuffer) * bufferSamples});
+                    {p.m_File, static_cast<std::size_t>(f.m_Buffer - capture.m_MusicBuffer) * bufferSamples});
     for (std::size_t at = 0; at < length; at += bufferSamples)
     {
         MixInto(out, at, music, at, bufferSamples, volume);
@@ -342,7 +342,8 @@ TEST(SoundCapture, EachEffectIsHeardAtItsTimeAndNoneWhenSwitchedOff)
         std::size_t const start = first / bufferSamples * bufferSamples;
         // Up to the race's fade-out.
         ASSERT_GT(c->m_FadeBuffer, c->m_MusicBuffer);
-        std::size_t const length = static_cast<std::size_t>(c->m_FadeBuffer - c->m_MusicBuffer) * bufferSamples;
+        std::size_t const length =
+            static_cast<std::size_t>(c->m_FadeBuffer - c->m_MusicBuffer) * bufferSamples;
         ASSERT_GE(c->m_Samples.size(), start + length);
         std::vector<std::int16_t> const expected = Foretell(*c, length, c == &on, files);
         std::size_t wrong = 0, firstWrong = length;
@@ -384,7 +385,8 @@ TEST(SoundCapture, EachEffectIsHeardAtItsTimeAndNoneWhenSwitchedOff)
         std::string const& file = f.m_Played.back().m_File;
         std::string kind;
         for (Played const& p : f.m_Played)
-            kind += (kind.empty() ? "" : " with ") + (p.m_File.compare(0, 6, "pickup") == 0 ? "pickup" : p.m_File);
+            kind += (kind.empty() ? "" : " with ") +
+                    (p.m_File.compare(0, 6, "pickup") == 0 ? "pickup" : p.m_File);
         std::size_t const at = static_cast<std::size_t>(f.m_Buffer - on.m_MusicBuffer) * bufferSamples;
         Loudness& l = loudness[kind];
         for (std::size_t i = at; i < at + files[file].size() && i < span; ++i)
@@ -403,7 +405,8 @@ TEST(SoundCapture, EachEffectIsHeardAtItsTimeAndNoneWhenSwitchedOff)
                   << Db(std::sqrt(l.second.m_EffectSquares / l.second.m_MusicSquares))
                   << " dB (RMS) under the song while it sounds\n";
         EXPECT_LT(l.second.m_Peak, musicPeak) << l.first << " is louder than the music";
-        EXPECT_LT(l.second.m_EffectSquares, l.second.m_MusicSquares) << l.first << " is louder than the music";
+        EXPECT_LT(l.second.m_EffectSquares, l.second.m_MusicSquares)
+            << l.first << " is louder than the music";
     }
 }
 } // namespace

@@ -19,15 +19,15 @@ TEST(MenuText, AMarqueeScrollsFourCharactersASecondAndStartsOverSeamlessly)
         int m_Width;
         char const* m_Shown;
     } const cases[] = {
-        {0.0f, 20, "ABCDEFGHIJ"},  // fits: as it is
-        {3.0f, 10, "ABCDEFGHIJ"},  // exactly fits
-        {0.0f, 6, "ABCDEF"},       // the start
-        {0.24f, 6, "ABCDEF"},      // not a whole character yet
-        {0.25f, 6, "BCDEFG"},      // one character a quarter second
-        {2.0f, 6, "IJ +++"},       // eight characters on
-        {3.0f, 6, "++ ABC"},       // into the next round
-        {3.75f, 6, "ABCDEF"},      // fifteen characters: the start again
-        {-0.25f, 6, " ABCDE"},     // a clock that wrapped still shows the loop
+        {0.0f, 20, "ABCDEFGHIJ"}, // fits: as it is
+        {3.0f, 10, "ABCDEFGHIJ"}, // exactly fits
+        {0.0f, 6, "ABCDEF"},      // the start
+        {0.24f, 6, "ABCDEF"},     // not a whole character yet
+        {0.25f, 6, "BCDEFG"},     // one character a quarter second
+        {2.0f, 6, "IJ +++"},      // eight characters on
+        {3.0f, 6, "++ ABC"},      // into the next round
+        {3.75f, 6, "ABCDEF"},     // fifteen characters: the start again
+        {-0.25f, 6, " ABCDE"},    // a clock that wrapped still shows the loop
     };
     for (Case const& c : cases)
         EXPECT_EQ(MenuText::Marquee(name, Fixed(c.m_Time), c.m_Width), c.m_Shown)

@@ -163,8 +163,8 @@ public:
 
     Race::Scene GetScene() const
     {
-        return Race::Scene{m_Root,  m_SceneTransform, m_Interface->m_HudGroup, m_Interface->m_BigFontShader,
-                           m_Gui,   m_Sounds};
+        return Race::Scene{m_Root, m_SceneTransform, m_Interface->m_HudGroup, m_Interface->m_BigFontShader,
+                           m_Gui,  m_Sounds};
     }
     // The sound effects the next race plays; none by default.
     void SetSounds(SoundEffects* sounds) { m_Sounds = sounds; }

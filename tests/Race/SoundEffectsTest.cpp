@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "RaceTestSupport.h"
 #include "Race/SoundEffects.h"
+#include "RaceTestSupport.h"
 #include "Velmora/App/AudioPlayer.h"
 
 namespace RaceTest
@@ -84,13 +84,13 @@ TEST_F(SoundEffectsTest, EachEffectIsLoadedOnTheChannelOfItsKind)
         char const* m_File;
         int m_Channel;
     } const rows[] = {
-        {"mine.wav", SoundEffects::HitChannel},       {"shield.wav", SoundEffects::HitChannel},
+        {"mine.wav", SoundEffects::HitChannel},        {"shield.wav", SoundEffects::HitChannel},
         {"perfect.wav", SoundEffects::PerfectChannel}, {"move.wav", SoundEffects::MenuChannel},
-        {"confirm.wav", SoundEffects::MenuChannel},   {"back.wav", SoundEffects::MenuChannel},
-        {"pickup0.wav", SoundEffects::PickupChannel}, {"pickup1.wav", SoundEffects::PickupChannel},
-        {"pickup2.wav", SoundEffects::PickupChannel}, {"pickup3.wav", SoundEffects::PickupChannel},
-        {"pickup4.wav", SoundEffects::PickupChannel}, {"pickup5.wav", SoundEffects::PickupChannel},
-        {"pickup6.wav", SoundEffects::PickupChannel}, {"pickup7.wav", SoundEffects::PickupChannel},
+        {"confirm.wav", SoundEffects::MenuChannel},    {"back.wav", SoundEffects::MenuChannel},
+        {"pickup0.wav", SoundEffects::PickupChannel},  {"pickup1.wav", SoundEffects::PickupChannel},
+        {"pickup2.wav", SoundEffects::PickupChannel},  {"pickup3.wav", SoundEffects::PickupChannel},
+        {"pickup4.wav", SoundEffects::PickupChannel},  {"pickup5.wav", SoundEffects::PickupChannel},
+        {"pickup6.wav", SoundEffects::PickupChannel},  {"pickup7.wav", SoundEffects::PickupChannel},
     };
     TestSupport::LogCapture log;
     Ptr<SoundEffects> sounds = SoundEffects::Create();
@@ -138,10 +138,7 @@ TEST_F(SoundEffectsTest, ARaceStartsTheSourceOfEachPickupAndMine)
         std::vector<std::string> m_Started;
     } const cases[] = {
         {"a streak climbs", 0, "CCC", {"pickup0.wav", "pickup1.wav", "pickup2.wav"}},
-        {"a mine breaks the streak",
-         0,
-         "CCMC",
-         {"pickup0.wav", "pickup1.wav", "mine.wav", "pickup0.wav"}},
+        {"a mine breaks the streak", 0, "CCMC", {"pickup0.wav", "pickup1.wav", "mine.wav", "pickup0.wav"}},
         {"a full shield absorbs", 5, "M", {"shield.wav"}},
         {"the shield only while full", 4, "CMM", {"pickup0.wav", "shield.wav", "mine.wav"}},
         {"the bonus with the fifth capsule",
@@ -199,7 +196,8 @@ TEST_F(SoundEffectsTest, AMissingFileCostsOneWarningAndSilence)
     for (std::string const& line : log.Lines())
         if (line.compare(0, 3, "[W]") == 0 || line.compare(0, 3, "[E]") == 0)
             warnings.push_back(line);
-    EXPECT_EQ(warnings, std::vector<std::string>{"[W] Sound effect " + folder + "mine.wav missing: it stays silent."});
+    EXPECT_EQ(warnings,
+              std::vector<std::string>{"[W] Sound effect " + folder + "mine.wav missing: it stays silent."});
     sounds->Play(SoundEffects::Mine);
     sounds->Play(SoundEffects::Shield);
     EXPECT_EQ(m_Player->m_Started, std::vector<std::string>{"shield.wav"});
