@@ -9,6 +9,7 @@
 #include "Race/SoundEffects.h"
 #include "RaceTestSupport.h"
 #include "Velmora/App/AudioPlayer.h"
+#include "tests/Support/RecordingAudioPlayer.h"
 
 namespace RaceTest
 {
@@ -18,51 +19,7 @@ using Velmora::AudioPlayer;
 using Velmora::AudioSource;
 using Velmora::Ptr;
 
-// A player that loads nothing: it notes each AddFX and each effect started.
-class RecordingPlayer : public AudioPlayer
-{
-public:
-    struct Load
-    {
-        std::string m_File; // the name in the folder
-        int m_Channel;
-    };
-
-    class Source : public AudioSource
-    {
-    public:
-        void Start(int loops) override
-        {
-            m_Player->m_Started.push_back(m_File);
-            m_Player->m_Loops.push_back(loops);
-        }
-        void Stop() override {}
-        void FadeIn(int, int) override {}
-        void FadeOut(int) override {}
-        bool IsPlaying() override { return false; }
-        RecordingPlayer* m_Player = nullptr;
-        std::string m_File;
-    };
-
-    bool Init() override { return true; }
-    void Exit() override {}
-    Ptr<AudioSource> AddMusic(std::string const&) override { return Ptr<AudioSource>(); }
-    Ptr<AudioSource> AddFX(std::string const& path, int channel) override
-    {
-        std::string const file = path.substr(path.find_last_of('/') + 1);
-        m_Loads.push_back(Load{file, channel});
-        Ptr<Source> source = Velmora::NewObject<Source>();
-        source->m_Player = this;
-        source->m_File = file;
-        return source;
-    }
-    void SetVolume(int) override {}
-    int GetVolume() override { return 100; }
-
-    std::vector<Load> m_Loads;
-    std::vector<std::string> m_Started;
-    std::vector<int> m_Loops;
-};
+using RecordingPlayer = TestSupport::RecordingAudioPlayer;
 
 class SoundEffectsTest : public RaceTestBase
 {
@@ -155,7 +112,6 @@ TEST_F(SoundEffectsTest, ARaceStartsTheSourceOfEachPickupAndMine)
         Ptr<SoundEffects> sounds = SoundEffects::Create();
         sounds->Load(m_Player, m_Folder, true);
         m_Player->m_Started.clear();
-        m_Player->m_Loops.clear();
         RaceRun run;
         run.GetStage().SetSounds(sounds);
         ASSERT_TRUE(run.Enter(song));
@@ -169,9 +125,16 @@ TEST_F(SoundEffectsTest, ARaceStartsTheSourceOfEachPickupAndMine)
         EXPECT_TRUE(m_Player->m_Started.empty()) << "entering the race plays nothing";
         for (char const* p = c.m_Pickups; *p; ++p)
             race.ApplyPickup(*p == 'C' ? capsule : mine);
-        EXPECT_EQ(m_Player->m_Started, c.m_Started);
-        // Each plays once, never looping.
-        EXPECT_EQ(m_Player->m_Loops, std::vector<int>(c.m_Started.size(), 0));
+        EXPECT_EQ(m_Player->StartedFiles(), c.m_Started);
+        // Each plays once, never looping, on the channel it was loaded for.
+        for (RecordingPlayer::Start const& started : m_Player->m_Started)
+        {
+            EXPECT_EQ(started.m_Loops, 0);
+            EXPECT_EQ(started.m_Channel, started.m_File.compare(0, 6, "pickup") == 0
+                                             ? SoundEffects::PickupChannel
+                                         : started.m_File == "perfect.wav" ? SoundEffects::PerfectChannel
+                                                                           : SoundEffects::HitChannel);
+        }
     }
 }
 
@@ -200,7 +163,7 @@ TEST_F(SoundEffectsTest, AMissingFileCostsOneWarningAndSilence)
               std::vector<std::string>{"[W] Sound effect " + folder + "mine.wav missing: it stays silent."});
     sounds->Play(SoundEffects::Mine);
     sounds->Play(SoundEffects::Shield);
-    EXPECT_EQ(m_Player->m_Started, std::vector<std::string>{"shield.wav"});
+    EXPECT_EQ(m_Player->StartedFiles(), std::vector<std::string>{"shield.wav"});
 }
 
 TEST_F(SoundEffectsTest, SwitchedOffNothingIsLoadedOrPlayed)
