@@ -107,12 +107,13 @@ TEST(Screens, EveryScreenLooksLikeItsReference)
     game.Frames(2);
     ExpectLikeReference(last(), "help.png");
 }
-// The analysis screen of a song 8 s long by its headers: the share analysed
+
+// The analysis screen of a song 16 s long by its headers: the share analysed
 // and the bar follow the analysed time, the name stands above, a long one
-// scrolling as the browser scrolls it.
+// scrolling as the browser scrolls it. (The analysis takes the virtual clock's
+// blocks per frame, about 0.74 s of the song.)
 TEST(Screens, TheAnalysisShowsTheSongAndHowMuchOfItIsDone)
 {
-    TestSupport::EnvSetting blocks("VELMORA_ANALYSIS_BLOCKS", "10");
     struct Case
     {
         char const* m_Name;
@@ -125,7 +126,7 @@ TEST(Screens, TheAnalysisShowsTheSongAndHowMuchOfItIsDone)
     {
         SCOPED_TRACE(c.m_Name);
         GameSession game;
-        ASSERT_TRUE(WriteSong(game.Music(c.m_Name), 8.0));
+        ASSERT_TRUE(WriteSong(game.Music(c.m_Name), 16.0));
         ASSERT_TRUE(game.Start({"sonavex", game.Music(c.m_Name)}));
         ASSERT_TRUE(game.RunUntil(MainApp::StateConvert, 10));
         AnalysisScreen const& screen = game.Game().GetAnalysisScreen();
@@ -138,17 +139,17 @@ TEST(Screens, TheAnalysisShowsTheSongAndHowMuchOfItIsDone)
                game.Game().GetNextState() == MainApp::StateConvert)
         {
             double const t = game.Game().GetGenerator()->GetTime();
-            int const percent = static_cast<int>(100.0 * t / 8.0);
+            int const percent = static_cast<int>(100.0 * t / 16.0);
             EXPECT_EQ(screen.m_PercentText->GetText(), std::to_string(percent) + "%") << t << " s";
             // The bar: 160 units for the whole song.
             EXPECT_EQ(screen.m_Bar->GetDimension().x.ToInt(), 160 * percent / 100) << t << " s";
-            // Half-way: the read-out at four seconds, the share at half.
-            if (!sawHalf && screen.m_ProgressText->GetText() == "00:04")
+            // Half-way: the first frame that reads eight seconds is at most
+            // one frame's blocks past half.
+            if (!sawHalf && screen.m_ProgressText->GetText() == "00:08")
             {
                 sawHalf = true;
-                EXPECT_TRUE(screen.m_PercentText->GetText() == "50%" ||
-                            screen.m_PercentText->GetText() == "51%")
-                    << screen.m_PercentText->GetText();
+                EXPECT_GE(percent, 50);
+                EXPECT_LE(percent, 54);
             }
             shares.push_back(percent);
             game.Frame();
@@ -157,8 +158,8 @@ TEST(Screens, TheAnalysisShowsTheSongAndHowMuchOfItIsDone)
         }
         EXPECT_TRUE(sawHalf);
         ASSERT_FALSE(shares.empty());
-        EXPECT_LE(shares.front(), 2);
-        EXPECT_GE(shares.back(), 97);
+        EXPECT_LE(shares.front(), 5);
+        EXPECT_GE(shares.back(), 95);
         EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
     }
 }
@@ -167,7 +168,6 @@ TEST(Screens, TheAnalysisShowsTheSongAndHowMuchOfItIsDone)
 // sub-folder with its folder line, and the title with a notice.
 TEST(Screens, ProgressFolderAndNoticeLookLikeTheirReferences)
 {
-    TestSupport::EnvSetting blocks("VELMORA_ANALYSIS_BLOCKS", "10");
     TestSupport::TempDir frames("sonavex-screens");
     GameSession game;
     fs::create_directories(game.Music("Collection/Late Night Sessions"));
