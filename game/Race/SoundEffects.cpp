@@ -8,9 +8,6 @@
 
 using namespace Velmora;
 
-constexpr char SoundEffects::Folder[];
-constexpr char SoundEffects::SwitchVariable[];
-
 bool SoundEffects::AreEnabledByEnvironment()
 {
     char const* value = std::getenv(SwitchVariable);
