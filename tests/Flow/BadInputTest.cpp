@@ -276,13 +276,15 @@ TEST(BadInput, AFifoUnderASongsNameNeverStopsTheGame)
     struct Case
     {
         char const* m_Name;
-        char const* m_Fifo; // in the music folder, beside a good "x.ogg" unless it is that
-        U32 m_Button;       // pressed on "x.ogg"
-        int m_State;        // the state the game reaches
+        char const* m_Fifo;   // in the music folder, beside a good "x.ogg" unless it is that
+        U32 m_Button;         // pressed on "x.ogg"
+        int m_State;          // the state the game reaches
+        char const* m_Notice; // shown there
     } const cases[] = {
-        {"the song", "x.ogg", B, MainApp::StateMenu},
-        {"its hiscore table", "x.ogg.scr", X, MainApp::StateHiscore},
-        {"its track file", "x.ogg.trk", B, MainApp::StatePlay},
+        {"the song", "x.ogg", B, MainApp::StateMenu, "Cannot read this song"},
+        // An empty table is shown.
+        {"its hiscore table", "x.ogg.scr", X, MainApp::StateHiscore, ""},
+        {"its track file", "x.ogg.trk", B, MainApp::StatePlay, "Track file damaged: analysing again"},
     };
     for (Case const& c : cases)
     {
@@ -303,6 +305,7 @@ TEST(BadInput, AFifoUnderASongsNameNeverStopsTheGame)
         ASSERT_EQ(game.Game().GetBrowser()->GetSelected()->m_Name, "x.ogg");
         game.Press(c.m_Button);
         EXPECT_TRUE(game.RunUntil(c.m_State, 500));
+        EXPECT_EQ(game.Game().GetNotice()->GetText(), c.m_Notice);
         EXPECT_FALSE(watchdog.Stop()) << "the game waited on the FIFO";
         EXPECT_TRUE(game.Log().HasLine("[E] \"" + fifo + "\" is not a regular file.")) << game.Log().Text();
         // A track file in its place is analysed again and written as a file.
