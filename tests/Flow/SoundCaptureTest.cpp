@@ -102,9 +102,27 @@ public:
     ~Gate()
     {
         if (m_Drain.joinable())
+        {
             m_Drain.join();
-        if (m_Fd >= 0)
-            ::close(m_Fd);
+            if (m_Fd >= 0)
+                ::close(m_Fd);
+        }
+        else if (m_Fd >= 0)
+        {
+            // Left early (a failed check): the game, shut after this, must
+            // not wait for ever in a write nobody reads.
+            int const fd = m_Fd;
+            std::thread(
+                [fd]
+                {
+                    char chunk[4096];
+                    while (::read(fd, chunk, sizeof(chunk)) > 0)
+                    {
+                    }
+                    ::close(fd);
+                })
+                .detach();
+        }
     }
     // Reads one buffer's bytes; the mixer then mixes the next buffer, which
     // this waits for. False at the end of the stream.
