@@ -18,6 +18,8 @@ constexpr char InterfaceImage[] = "./Data/Sonavex/gui01.png";
 constexpr char LoadingIcon[] = "./Data/Sonavex/loading01.png";
 // One white pixel: the help board and the race's fade.
 constexpr char Pixel[] = "./Data/Sonavex/pixel.png";
+// One white pixel: the analysis bar, coloured by its drawable.
+constexpr char White[] = "./Data/Sonavex/white.png";
 constexpr char Stars[] = "./Data/Sonavex/stars01.png";
 constexpr char ShipModel[] = "./Data/Sonavex/glider01.vsd";
 constexpr char ShipTexture[] = "./Data/Sonavex/glider01.png";
@@ -40,4 +42,9 @@ inline std::string Get(char const* path)
         relative.erase(0, 5);
     return folder + relative;
 }
+
+// Every file above but the fonts, for telling the player which one is missing.
+constexpr char const* Files[] = {Pattern,      InterfaceImage, LoadingIcon, Pixel,      White,
+                                 Stars,        ShipModel,      ShipTexture, ShipShadow, Highway,
+                                 CapsuleModel, CapsuleTexture, MineModel,   MineTexture};
 } // namespace DataPaths

@@ -19,7 +19,8 @@ constexpr int ScreenHeight = 240;
 enum DrawLayer : int
 {
     BackgroundLayer = 0,     // the title's pattern; the pickup ring
-    InterfaceImageLayer = 1, // the interface image; the star field
+    InterfaceImageLayer = 1, // the interface image; the star field; the analysis bar's track
+    ProgressBarLayer = 2,    // the analysis bar, over its track
     LanesLayer = 9,          // capsules and mines
     ShipLayer = 16,          // the ship's shadow
     BigFontLayer = 17,       // titles and the race's read-outs

@@ -152,11 +152,14 @@ bool MainApp::Init(int argc, char** argv)
     Platform::SetWindow("Sonavex", window);
     if (named.empty() && !m_CommandLineSong.empty())
         named = DurableFile::GetFolder(m_CommandLineSong);
+    // The song selection opens where the player left it; its folder line
+    // names folders from the music folder on.
+    m_MusicRoot = Platform::GetMusicFolder(named);
     std::string const last = m_Settings.GetString(FolderKey, "");
     if (named.empty() && IsFolder(last))
         m_MusicDir = last.back() == '/' ? last : last + "/";
     else
-        m_MusicDir = Platform::GetMusicFolder(named);
+        m_MusicDir = m_MusicRoot;
     Logger::Instance()->p("[I] ").p("Songs from ").p(m_MusicDir).pLF();
 
     m_Render->SetColorClearValue(Vector4T<float>(0.0f, 0.0f, 0.0f, 1.0f));
@@ -209,6 +212,8 @@ void MainApp::ProcessFrame()
     FrameBudget::StartFrame();
     App::ProcessFrame();
     StepStateMachine();
+    if (m_Notice)
+        m_Notice->Update(m_DeltaTime);
     SampleFrameRate();
 
     bool volumePressed = false;
@@ -347,6 +352,12 @@ void MainApp::ProcessVolumeButtons(bool& volumePressed)
     char text[32];
     std::snprintf(text, sizeof(text), "VOLUME: %d", m_AudioPlayer->GetVolume());
     SetInfoText(text);
+}
+
+void MainApp::ShowDataFileNotice()
+{
+    std::string const name = Notice::FindMissingDataFile();
+    ShowNotice(name.empty() ? std::string("Cannot read this song") : Notice::DataFileMissing(name));
 }
 
 void MainApp::SetInfoText(std::string const& text)

@@ -23,12 +23,14 @@
 #include "Analysis/GenerateTrk.h"
 #include "Flow/Interface.h"
 #include "Flow/Layout.h"
+#include "Flow/Notice.h"
 #include "Flow/Screens.h"
 #include "Menus/FileBrowser.h"
 #include "Menus/Help.h"
 #include "Menus/HiscoreTable.h"
 #include "Race/Race.h"
 #include "Storage/Settings.h"
+#include "Race/SoundEffects.h"
 #include "Velmora/App/App.h"
 #include "Velmora/App/AudioSource.h"
 #include "Velmora/Scene/ImageGeometry.h"
@@ -100,11 +102,17 @@ public:
     FileBrowser* GetBrowser() const { return m_SongSelect.m_Browser; }
     HiscoreTable* GetHiscores() const { return m_HiscoreScreen.m_Table; }
     Race* GetRace() const { return m_Race; }
+    SoundEffects* GetSounds() const { return m_Sounds; }
+    Notice* GetNotice() const { return m_Notice; }
     GenerateTrk* GetGenerator() const { return m_Generator; }
     Velmora::Group* GetMenuGroup() const { return m_Title.m_Group; }
     Velmora::Group* GetSongSelectGroup() const { return m_SongSelect.m_Group; }
     Velmora::Group* GetHiscoreGroup() const { return m_HiscoreScreen.m_Group; }
     Velmora::TextGeometry* GetProgressText() const { return m_Analysis.m_ProgressText; }
+    AnalysisScreen const& GetAnalysisScreen() const { return m_Analysis; }
+    SongSelectScreen const& GetSongSelectScreen() const { return m_SongSelect; }
+    // The share of the song analysed, 0 to 100; -1 when its length is not known.
+    int GetAnalysisPercent() const;
     Velmora::TextGeometry* GetStartText() const { return m_Title.m_StartText; }
     bool IsShowingFps() const { return m_ShowFps; }
     Settings& GetSettings() { return m_Settings; }
@@ -147,6 +155,18 @@ private:
     void UpdateKeyHint();
     // Hands the pad's mapping in the settings to the platform.
     void ApplyPadSettings();
+    void ShowNotice(std::string const& text)
+    {
+        if (m_Notice)
+            m_Notice->Show(text);
+    }
+    // The notice for a data file the game could not do without.
+    void ShowDataFileNotice();
+    void PlaySound(SoundEffects::Effect effect)
+    {
+        if (m_Sounds)
+            m_Sounds->Play(effect);
+    }
 
     // State handlers (Flow/States/<Name>State.cpp).
     void EnterInit();
@@ -178,6 +198,9 @@ private:
     bool BuildSongSelectScreen();
     bool BuildAnalysisScreen();
     void DropAnalysisScreen();
+    // The analysis screen's read-out, name, bar and share for the analysis now.
+    void ShowAnalysisProgress();
+    void ShowFolderLine();
     bool BuildHiscoreScreen();
     Velmora::ImageGeometry* AddGuiImage(Velmora::Group* parent, Velmora::Vector4T<Velmora::Fixed> const& part,
                                         Velmora::Vector2T<Velmora::Fixed> const& dimension,
@@ -225,9 +248,13 @@ private:
     std::string m_CommandLineSong;
     std::string m_SongPath;
     std::string m_MusicDir;
+    std::string m_MusicRoot;
     Settings m_Settings;
     int m_Score;
     bool m_WindowKept;
+    // The table on the hiscore screen holds a score its file could not take:
+    // it is shown as it is (not read again) until another song's table is.
+    bool m_UnsavedScores = false;
     // The state the hiscores were entered from: the state machine's previous
     // state no longer says so while the hiscore state is being left.
     State m_HiscoreFrom;
@@ -236,6 +263,8 @@ private:
     Velmora::Ptr<Interface> m_Interface;
     Velmora::Ptr<Help> m_Help;
     Velmora::Ptr<Velmora::TextGeometry> m_InfoText;
+    Velmora::Ptr<SoundEffects> m_Sounds;
+    Velmora::Ptr<Notice> m_Notice;
 
     // The interface image the screens and the race's read-outs share (built
     // with the title screen).

@@ -6,6 +6,11 @@
 #include "Analysis/GenerateTrk.h"
 #include "Flow/DataPaths.h"
 #include "Flow/Layout.h"
+#include "Menus/MenuText.h"
+#include "Race/RaceColors.h"
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "Velmora/Scene/ShaderHelpers.h"
 #include "Velmora/Scene/Texture.h"
@@ -97,9 +102,39 @@ bool MainApp::BuildSongSelectScreen()
     m_SongSelect.m_Browser->SetPath(m_MusicDir);
     m_SongSelect.m_Browser->SetParent(group);
     AddGuiImage(group, Part(Layout::SongSelectHeadingPart), Size(320, 32), At(-160, 80));
+    // The music folder as the browser writes paths (absolute, ending in '/');
+    // a folder that is not there stays as it is named.
+    char* root = ::realpath(m_MusicRoot.c_str(), nullptr);
+    m_SongSelect.m_MusicRoot = root ? std::string(root) + "/" : m_MusicRoot;
+    std::free(root);
+    Transform* folderLine = Transform::Create();
+    folderLine->SetTranslation(At(0, 70));
+    folderLine->SetParent(group);
+    m_SongSelect.m_FolderText = TextGeometry::Create();
+    m_SongSelect.m_FolderText->SetShader(m_Interface->m_SmallFontShader);
+    m_SongSelect.m_FolderText->SetAlignX(TextGeometry::AlignCenter);
+    m_SongSelect.m_FolderText->SetAlignY(TextGeometry::AlignCenter);
+    m_SongSelect.m_FolderText->SetColorMul(
+        Vector4T<float>(MenuText::HighlightRed, MenuText::HighlightGreen, MenuText::HighlightBlue, 1.0f));
+    m_SongSelect.m_FolderText->SetParent(folderLine);
+    ShowFolderLine();
     group->SetParent(m_Interface->m_BackgroundGroup);
     m_SongSelect.m_Group = group;
     return true;
+}
+
+std::string SongSelectScreen::FolderLine(std::string const& path, std::string const& root, int width)
+{
+    std::string line = path;
+    if (!root.empty() && path.compare(0, root.size(), root) == 0)
+    {
+        // The root's own name: its last component.
+        std::string::size_type const end = root.size() - 1;
+        std::string::size_type const slash = root.find_last_of('/', end > 0 ? end - 1 : 0);
+        std::string const name = root.substr(slash == std::string::npos ? 0 : slash + 1);
+        line = name + path.substr(root.size());
+    }
+    return MenuText::ShortenFromLeft(MenuText::MakeShowable(line), width);
 }
 
 bool MainApp::BuildAnalysisScreen()
@@ -122,7 +157,98 @@ bool MainApp::BuildAnalysisScreen()
     m_Analysis.m_LoadingImage->SetDimension(Size(64, 64));
     m_Analysis.m_LoadingImage->SetPosition(At(-32, -32));
     m_Analysis.m_LoadingImage->SetParent(m_Analysis.m_LoadingTransform);
+
+    // The song's name above the icon, as the browser shows a selected one.
+    std::string::size_type const slash = m_SongPath.find_last_of('/');
+    m_Analysis.m_SongName =
+        MenuText::MakeShowable(slash == std::string::npos ? m_SongPath : m_SongPath.substr(slash + 1));
+    m_Analysis.m_NameTime = Fixed::Zero;
+    Transform* nameLine = Transform::Create();
+    nameLine->SetTranslation(At(0, 48));
+    nameLine->SetParent(m_Analysis.m_LoadingTransform->GetParent());
+    m_Analysis.m_NameText = TextGeometry::Create();
+    m_Analysis.m_NameText->SetShader(m_Interface->m_SmallFontShader);
+    m_Analysis.m_NameText->SetAlignX(TextGeometry::AlignCenter);
+    m_Analysis.m_NameText->SetAlignY(TextGeometry::AlignCenter);
+    m_Analysis.m_NameText->SetParent(nameLine);
+
+    // The bar on its track and the share below it.
+    Ptr<Shader> pixel = CreateTexturedShader(DataPaths::White, false, Shader::BlendAlpha);
+    Ptr<Shader> barPixel = CreateTexturedShader(DataPaths::White, false, Shader::BlendAlpha);
+    if (pixel && barPixel)
+    {
+        pixel->SetLayer(Layout::InterfaceImageLayer);
+        barPixel->SetLayer(Layout::ProgressBarLayer);
+        m_Analysis.m_BarBack = ImageGeometry::Create();
+        m_Analysis.m_BarBack->SetShader(pixel);
+        m_Analysis.m_BarBack->SetDimension(Size(AnalysisScreen::BarWidth + 2, 6));
+        m_Analysis.m_BarBack->SetPosition(At(-AnalysisScreen::BarWidth / 2 - 1, -51));
+        m_Analysis.m_BarBack->SetColorMul(Vector4T<float>(0.25f, 0.3f, 0.4f, 1.0f));
+        m_Analysis.m_BarBack->SetParent(nameLine->GetParent());
+        m_Analysis.m_Bar = ImageGeometry::Create();
+        m_Analysis.m_Bar->SetShader(barPixel);
+        m_Analysis.m_Bar->SetDimension(Size(0, 4));
+        m_Analysis.m_Bar->SetPosition(At(-AnalysisScreen::BarWidth / 2, -50));
+        m_Analysis.m_Bar->SetColorMul(RaceColors::Orange);
+        m_Analysis.m_Bar->SetParent(nameLine->GetParent());
+    }
+    Transform* percentLine = Transform::Create();
+    percentLine->SetTranslation(At(0, -62));
+    percentLine->SetParent(nameLine->GetParent());
+    m_Analysis.m_PercentText = TextGeometry::Create();
+    m_Analysis.m_PercentText->SetShader(m_Interface->m_SmallFontShader);
+    m_Analysis.m_PercentText->SetAlignX(TextGeometry::AlignCenter);
+    m_Analysis.m_PercentText->SetAlignY(TextGeometry::AlignCenter);
+    m_Analysis.m_PercentText->SetParent(percentLine);
+    m_Analysis.m_Parts = {nameLine, percentLine};
+    if (m_Analysis.m_BarBack)
+        m_Analysis.m_Parts.push_back(m_Analysis.m_BarBack.Get());
+    if (m_Analysis.m_Bar)
+        m_Analysis.m_Parts.push_back(m_Analysis.m_Bar.Get());
+    ShowAnalysisProgress();
     return true;
+}
+
+void MainApp::ShowAnalysisProgress()
+{
+    if (!m_Generator || !m_Analysis.m_ProgressText)
+        return;
+    int const s = static_cast<int>(m_Generator->GetTime());
+    char text[32];
+    std::snprintf(text, sizeof(text), "%02d:%02d", s / 60, s % 60);
+    m_Analysis.m_ProgressText->SetText(text);
+    m_Analysis.m_NameText->SetText(
+        MenuText::Marquee(m_Analysis.m_SongName, m_Analysis.m_NameTime, FileBrowser::MaxShownLength));
+    int const percent = GetAnalysisPercent();
+    if (percent < 0)
+    {
+        m_Analysis.m_PercentText->SetText("");
+        if (m_Analysis.m_BarBack)
+            m_Analysis.m_BarBack->m_Enabled = 0;
+        if (m_Analysis.m_Bar)
+            m_Analysis.m_Bar->m_Enabled = 0;
+        return;
+    }
+    std::snprintf(text, sizeof(text), "%d%%", percent);
+    m_Analysis.m_PercentText->SetText(text);
+    if (m_Analysis.m_Bar)
+        m_Analysis.m_Bar->SetDimension(Size(AnalysisScreen::BarWidth * percent / 100, 4));
+}
+
+int MainApp::GetAnalysisPercent() const
+{
+    float const duration = m_Generator ? m_Generator->GetDuration() : 0.0f;
+    if (!(duration > 0.0f))
+        return -1;
+    int const percent = static_cast<int>(100.0f * m_Generator->GetTime() / duration);
+    return percent < 0 ? 0 : (percent > 100 ? 100 : percent);
+}
+
+void MainApp::ShowFolderLine()
+{
+    if (m_SongSelect.m_FolderText && m_SongSelect.m_Browser)
+        m_SongSelect.m_FolderText->SetText(SongSelectScreen::FolderLine(
+            m_SongSelect.m_Browser->GetPath(), m_SongSelect.m_MusicRoot, SongSelectScreen::FolderLineLength));
 }
 
 void MainApp::DropAnalysisScreen()
@@ -131,6 +257,13 @@ void MainApp::DropAnalysisScreen()
         m_Analysis.m_LoadingTransform->SetParent(nullptr);
     if (m_Analysis.m_ProgressText)
         m_Analysis.m_ProgressText->SetParent(nullptr);
+    for (Node* part : m_Analysis.m_Parts)
+        part->SetParent(nullptr);
+    m_Analysis.m_Parts.clear();
+    m_Analysis.m_NameText = nullptr;
+    m_Analysis.m_PercentText = nullptr;
+    m_Analysis.m_BarBack = nullptr;
+    m_Analysis.m_Bar = nullptr;
     m_Analysis.m_LoadingImage = nullptr;
     m_Analysis.m_LoadingTransform = nullptr;
     m_Analysis.m_ProgressText = nullptr;

@@ -287,17 +287,7 @@ void FileBrowser::Update(Fixed deltaTime)
     Entry const* entry = GetSelected();
     if (!entry)
         return;
-    std::string name = MenuText::MakeShowable(entry->m_Name);
-    if (name.size() > static_cast<std::size_t>(MaxShownLength))
-    {
-        // A marquee of 4 characters per second that starts over seamlessly.
-        name += " +++ ";
-        int const length = static_cast<int>(name.size());
-        // Kept in range even after the time has wrapped (hours on one entry).
-        int const offset = ((Fixed(4) * m_HighlightTime).ToInt() % length + length) % length;
-        std::string shown = name.substr(static_cast<std::size_t>(offset), MaxShownLength);
-        shown += name.substr(0, MaxShownLength - shown.size());
-        name = shown;
-    }
+    std::string const name =
+        MenuText::Marquee(MenuText::MakeShowable(entry->m_Name), m_HighlightTime, MaxShownLength);
     m_SelectedLine->SetText(Enclose(*entry, name));
 }

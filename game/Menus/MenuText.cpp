@@ -20,6 +20,28 @@ Vector4T<float> GetPulseColor(Fixed time)
                            (Fixed(HighlightBlue) * p).ToFloat(), 1.0f);
 }
 
+std::string Marquee(std::string const& name, Fixed time, int width)
+{
+    if (width <= 0 || name.size() <= static_cast<std::size_t>(width))
+        return name;
+    std::string const loop = name + " +++ ";
+    int const length = static_cast<int>(loop.size());
+    // Kept in range even after the time has wrapped (hours on one name).
+    int const offset = ((Fixed(4) * time).ToInt() % length + length) % length;
+    std::string shown = loop.substr(static_cast<std::size_t>(offset), static_cast<std::size_t>(width));
+    shown += loop.substr(0, static_cast<std::size_t>(width) - shown.size());
+    return shown;
+}
+
+std::string ShortenFromLeft(std::string const& path, int width)
+{
+    if (path.size() <= static_cast<std::size_t>(width))
+        return path;
+    if (width <= 3)
+        return std::string("...").substr(0, width < 0 ? 0 : static_cast<std::size_t>(width));
+    return "..." + path.substr(path.size() - static_cast<std::size_t>(width - 3));
+}
+
 std::string MakeShowable(std::string const& text)
 {
     std::string shown;

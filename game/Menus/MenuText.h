@@ -28,4 +28,13 @@ Velmora::Vector4T<float> GetPulseColor(Velmora::Fixed time);
 // only) shown as one '?': control characters, other bytes above 126, and each
 // UTF-8 sequence (a multi-byte character counts once). Printable ASCII stays.
 std::string MakeShowable(std::string const& text);
+
+// A name as a line of `width` characters shows it `time` seconds after it was
+// put there: a shorter one as it is; a longer one as a marquee of 4 characters
+// per second that starts over seamlessly (the name, " +++ ", the name again).
+std::string Marquee(std::string const& name, Velmora::Fixed time, int width);
+
+// A path as one line of at most `width` characters: a longer one loses its
+// beginning, shown as "..." (the end says most about where one is).
+std::string ShortenFromLeft(std::string const& path, int width);
 } // namespace MenuText

@@ -64,7 +64,7 @@ float FadeComponent(float c, Fixed step)
 
 Race::Race()
     : m_Finished(false), m_Score(0), m_Energy(0), m_PerfectPicks(0), m_Streak(0),
-      m_PickupColor(0.0f, 0.0f, 0.0f, 0.0f), m_CapsulesCollected(0), m_MinesHit(0)
+      m_PickupColor(0.0f, 0.0f, 0.0f, 0.0f), m_CapsulesCollected(0), m_MinesHit(0), m_Sounds(nullptr)
 {
 }
 
@@ -73,6 +73,7 @@ Race::~Race() {}
 bool Race::Enter(Scene const& scene, std::string const& songPath, AudioSource* music)
 {
     m_Music = music;
+    m_Sounds = scene.m_Sounds;
 
     if (!m_Track)
         m_Track = AudioTrack::Create();
@@ -448,14 +449,19 @@ void Race::ApplyPickup(Transform* obstacle)
             ++m_Streak;
             m_PickupColor = RaceColors::Blue;
             ++m_CapsulesCollected;
+            if (m_Sounds)
+                m_Sounds->PlayPickup(m_Streak);
         }
         else
         {
             if (m_Player)
                 m_Player->m_ShakeUntil = m_SongTime + ShakeTime;
             // A full bar absorbs the mine.
-            if (m_Energy <= MaxEnergy - 1)
+            bool const absorbed = m_Energy > MaxEnergy - 1;
+            if (!absorbed)
                 m_Score -= MinePoints;
+            if (m_Sounds)
+                m_Sounds->Play(absorbed ? SoundEffects::Shield : SoundEffects::Mine);
             m_PickupColor = RaceColors::Red;
             m_Streak = 0;
             m_Energy = 0;
@@ -469,6 +475,8 @@ void Race::ApplyPickup(Transform* obstacle)
     {
         if (m_PerfectEffect)
             m_PerfectEffect->Trigger();
+        if (m_Sounds)
+            m_Sounds->Play(SoundEffects::Perfect);
         m_Score += PerfectBonus * (m_Streak / m_PerfectPicks);
     }
     m_Hud.ShowScoring(m_Score, m_Energy);

@@ -18,6 +18,7 @@
 #include "Race/Player.h"
 #include "Race/RaceClock.h"
 #include "Race/RaceHud.h"
+#include "Race/SoundEffects.h"
 #include "Race/Starfield.h"
 #include "Velmora/App/AudioSource.h"
 #include "Velmora/Math/Fixed.h"
@@ -44,6 +45,7 @@ public:
         Velmora::Group* m_HudGroup;       // the interface's HUD group: the HUD and the fade go below it
         Velmora::Shader* m_BigFontShader; // score and time read-outs
         Velmora::Shader* m_GuiShader;     // energy bars and time frame
+        SoundEffects* m_Sounds = nullptr; // pickups, mines, shield and bonus; none: silent
     };
 
     static constexpr int EnergyLevels = RaceHud::EnergyLevels; // energy 0 ... 5, one bar image each
@@ -159,6 +161,7 @@ private:
     int m_CapsulesCollected;
     int m_MinesHit;
     Velmora::Ptr<Velmora::AudioSource> m_Music;
+    SoundEffects* m_Sounds;
 
     // The HUD and the fade overlay.
     RaceHud m_Hud;

@@ -25,6 +25,7 @@ ImageCase const Images[] = {
     {"stars01.png", 32, 32, Image::FormatRGBA},   {"track01.png", 256, 256, Image::FormatRGB},
     {"capsule01.png", 64, 64, Image::FormatRGB},  {"mine01.png", 64, 64, Image::FormatRGB},
     {"glider01.png", 128, 128, Image::FormatRGB}, {"glider01shadow.png", 64, 64, Image::FormatRGBA},
+    {"white.png", 4, 4, Image::FormatRGBA},
 };
 
 // Every texture the game loads must have power-of-two sides: the renderer

@@ -39,18 +39,73 @@ void WriteTruncatedSong(GameSession& game, std::string const& name)
     TestSupport::WriteBytes(game.Music(name), bytes);
 }
 
+// Every notice the game shows, as the scene holds it: its text, drawn below
+// the interface's root.
+class NoticeWatch
+{
+public:
+    explicit NoticeWatch(GameSession& game) : m_Game(game) {}
+    // A frame, then the notice it shows (if new).
+    void Frame(U32 buttons = 0)
+    {
+        m_Game.Frame(buttons);
+        Look();
+    }
+    void Press(U32 buttons)
+    {
+        Frame(buttons);
+        Frame(0);
+    }
+    bool RunUntil(int state, int limit)
+    {
+        for (int i = 0; i < limit; ++i)
+        {
+            if (m_Game.Game().GetState() == state && m_Game.Game().GetNextState() == state)
+                return true;
+            Frame();
+        }
+        return m_Game.Game().GetState() == state;
+    }
+    Names const& Seen() const { return m_Seen; }
+
+private:
+    void Look()
+    {
+        Notice* notice = m_Game.Game().GetNotice();
+        if (!notice || notice->GetText().empty())
+            return;
+        Velmora::TextGeometry* text = notice->GetTextGeometry();
+        // In the scene: enabled, and hung below the interface.
+        bool inScene = text->m_Enabled == 1;
+        Velmora::Node* node = text;
+        while (node && node != m_Game.Game().GetInterface()->m_UiTransform.Get())
+            node = node->GetParent();
+        inScene = inScene && node != nullptr;
+        if (inScene && (m_Seen.empty() || m_Seen.back() != text->GetText()))
+            m_Seen.push_back(text->GetText());
+    }
+    GameSession& m_Game;
+    Names m_Seen;
+};
+
 // The title, the browser, the last entry chosen with B, then whatever follows
 // until the game is back at the title (or `frames` have passed).
-void PlayLastEntry(GameSession& game, int frames = 300)
+void PlayLastEntry(GameSession& game, NoticeWatch& watch, int frames = 300)
 {
     ASSERT_TRUE(game.ReachMenu());
-    game.Press(Select);
-    ASSERT_TRUE(game.RunUntil(MainApp::StateSelSong, 5));
+    watch.Press(Select);
+    ASSERT_TRUE(watch.RunUntil(MainApp::StateSelSong, 5));
     FileBrowser* browser = game.Game().GetBrowser();
     for (std::size_t i = 1; i < browser->GetEntries().size(); ++i)
-        game.Press(Down);
-    game.Press(B);
-    game.RunUntil(MainApp::StateMenu, frames);
+        watch.Press(Down);
+    watch.Press(B);
+    watch.RunUntil(MainApp::StateMenu, frames);
+}
+
+void PlayLastEntry(GameSession& game, int frames = 300)
+{
+    NoticeWatch watch(game);
+    PlayLastEntry(game, watch, frames);
 }
 
 // A good track file under `name` in the music folder, analysed from a song
@@ -75,6 +130,7 @@ struct BadInputCase
     std::string m_LogLine;                 // a whole line of the log, '@' for the music folder; "" for none
     Names m_States;                        // entered after the first title, up to the title again
     std::vector<std::string> m_MusicAfter; // what the music folder holds in the end
+    char const* m_Notice;                  // what the player is told
 };
 
 TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
@@ -84,13 +140,15 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
          [](GameSession& g) { fs::remove(g.File("Music")); },
          "[E] opendir failed on \"./Music/\"",
          {"SelSong", "Menu"},
-         {}},
-        {"an empty music folder", [](GameSession&) {}, "", {"SelSong", "Menu"}, {}},
+         {},
+         "No songs in Music/"},
+        {"an empty music folder", [](GameSession&) {}, "", {"SelSong", "Menu"}, {}, "No songs in Music/"},
         {"a song that is not Ogg/Vorbis",
          [](GameSession& g) { TestSupport::WriteText(g.Music("text.ogg"), "just some words, not a song\n"); },
          "",
          {"SelSong", "Convert", "Menu"},
-         {"text.ogg"}},
+         {"text.ogg"},
+         "Cannot read this song"},
         // A track file the race would refuse is analysed again and replaced:
         // the song is raced and its table saved.
         {"a broken track file",
@@ -101,7 +159,8 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
          },
          "[W] @song.ogg.trk cannot be raced: the song is analysed again.",
          {"SelSong", "Convert", "PlayPrepare", "Play", "Hiscore", "Menu"},
-         {"song.ogg", "song.ogg.scr", "song.ogg.trk"}},
+         {"song.ogg", "song.ogg.scr", "song.ogg.trk"},
+         "Track file damaged: analysing again"},
         {"an empty track file",
          [](GameSession& g)
          {
@@ -110,7 +169,8 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
          },
          "[W] @song.ogg.trk cannot be raced: the song is analysed again.",
          {"SelSong", "Convert", "PlayPrepare", "Play", "Hiscore", "Menu"},
-         {"song.ogg", "song.ogg.scr", "song.ogg.trk"}},
+         {"song.ogg", "song.ogg.scr", "song.ogg.trk"},
+         "Track file damaged: analysing again"},
         {"a song that cannot be played beside a good track file",
          [](GameSession& g)
          {
@@ -119,7 +179,8 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
          },
          "[E] Failed to load @song.ogg",
          {"SelSong", "Convert", "PlayPrepare", "Menu"},
-         {"song.ogg", "song.ogg.trk"}},
+         {"song.ogg", "song.ogg.trk"},
+         "Cannot read this song"},
         {"a missing obstacle model",
          [](GameSession& g)
          {
@@ -128,7 +189,8 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
          },
          "[E] AudioTrack::InitLanes: Obstacle loading failed.",
          {"SelSong", "Convert", "PlayPrepare", "Play", "Menu"},
-         {"song.ogg", "song.ogg.trk"}},
+         {"song.ogg", "song.ogg.trk"},
+         "Data file missing: Sonavex/mine01.vsd"},
         {"a missing ship model",
          [](GameSession& g)
          {
@@ -137,7 +199,8 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
          },
          "[E] Player::Init: the ship could not be loaded.",
          {"SelSong", "Convert", "PlayPrepare", "Play", "Menu"},
-         {"song.ogg", "song.ogg.trk"}},
+         {"song.ogg", "song.ogg.trk"},
+         "Data file missing: Sonavex/glider01.vsd"},
         {"a missing analysis icon",
          [](GameSession& g)
          {
@@ -146,7 +209,8 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
          },
          "[E] MainApp/InitState: the analysis screen could not be built.",
          {"SelSong", "Convert", "Menu"},
-         {"song.ogg"}},
+         {"song.ogg"},
+         "Data file missing: Sonavex/loading01.png"},
     };
     for (BadInputCase const& c : cases)
     {
@@ -154,13 +218,16 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
         GameSession game;
         c.m_Prepare(game);
         ASSERT_TRUE(game.Start());
-        PlayLastEntry(game);
+        NoticeWatch watch(game);
+        PlayLastEntry(game, watch);
         // A case that leaves the game in the browser goes back with Menu.
         if (game.Game().GetState() != MainApp::StateMenu)
         {
-            game.Press(Menu);
-            game.RunUntil(MainApp::StateMenu, 5);
+            watch.Press(Menu);
+            watch.RunUntil(MainApp::StateMenu, 5);
         }
+        // The player was told, once.
+        EXPECT_EQ(watch.Seen(), Names{c.m_Notice});
         Names expected = {"Init", "Splash", "Menu"};
         expected.insert(expected.end(), c.m_States.begin(), c.m_States.end());
         EXPECT_EQ(game.EnteredStates(), expected);
@@ -182,6 +249,9 @@ TEST(BadInput, EveryCaseIsRefusedWithItsLineAndTheGameGoesOn)
         {
             EXPECT_TRUE(TrackFile::IsAccepted(game.Music("song.ogg.trk")));
         }
+        // For a few seconds only.
+        game.Frames(Notice::ShowSeconds * 60 + 1);
+        EXPECT_EQ(game.Game().GetNotice()->GetText(), "");
         // Still a working game: the title leads to the browser again.
         game.Press(Select);
         EXPECT_TRUE(game.RunUntil(MainApp::StateSelSong, 5));
@@ -206,13 +276,15 @@ TEST(BadInput, AFifoUnderASongsNameNeverStopsTheGame)
     struct Case
     {
         char const* m_Name;
-        char const* m_Fifo; // in the music folder, beside a good "x.ogg" unless it is that
-        U32 m_Button;       // pressed on "x.ogg"
-        int m_State;        // the state the game reaches
+        char const* m_Fifo;   // in the music folder, beside a good "x.ogg" unless it is that
+        U32 m_Button;         // pressed on "x.ogg"
+        int m_State;          // the state the game reaches
+        char const* m_Notice; // shown there
     } const cases[] = {
-        {"the song", "x.ogg", B, MainApp::StateMenu},
-        {"its hiscore table", "x.ogg.scr", X, MainApp::StateHiscore},
-        {"its track file", "x.ogg.trk", B, MainApp::StatePlay},
+        {"the song", "x.ogg", B, MainApp::StateMenu, "Cannot read this song"},
+        // An empty table is shown.
+        {"its hiscore table", "x.ogg.scr", X, MainApp::StateHiscore, ""},
+        {"its track file", "x.ogg.trk", B, MainApp::StatePlay, "Track file damaged: analysing again"},
     };
     for (Case const& c : cases)
     {
@@ -233,6 +305,7 @@ TEST(BadInput, AFifoUnderASongsNameNeverStopsTheGame)
         ASSERT_EQ(game.Game().GetBrowser()->GetSelected()->m_Name, "x.ogg");
         game.Press(c.m_Button);
         EXPECT_TRUE(game.RunUntil(c.m_State, 500));
+        EXPECT_EQ(game.Game().GetNotice()->GetText(), c.m_Notice);
         EXPECT_FALSE(watchdog.Stop()) << "the game waited on the FIFO";
         EXPECT_TRUE(game.Log().HasLine("[E] \"" + fifo + "\" is not a regular file.")) << game.Log().Text();
         // A track file in its place is analysed again and written as a file.
@@ -311,6 +384,8 @@ TEST(BadInput, AMusicFolderThatTakesNoFilesLeavesThemToTheDataFolder)
                         return 14;
                     if (!game.Log().HasLine("[E] Cannot open .trk file for " + game.SongPath("song.ogg")))
                         return 15;
+                    if (game.Game().GetNotice()->GetText() != "Card is read-only")
+                        return 18;
                 }
                 std::vector<std::string> names;
                 for (auto const& entry : fs::directory_iterator(music))
@@ -325,8 +400,70 @@ TEST(BadInput, AMusicFolderThatTakesNoFilesLeavesThemToTheDataFolder)
         EXPECT_EQ(code, 0)
             << "10/11: set-up failed, 12: the game did not start, 13: it did not reach the race "
                "or return to the title, 14: other states, 15: no error line, 16: a file was left "
-               "in the folder, 17: no track file in the data folder";
+               "in the folder, 17: no track file in the data folder, 18: no notice";
     }
+}
+
+TEST(BadInput, AScoreAFullCardCannotTakeIsToldAndStillShown)
+{
+    // The music folder is a small memory file system, filled up while the
+    // hiscores are shown after the race.
+    int const code = RunInChild(
+        []
+        {
+            GameSession game;
+            std::string const music = game.File("Music");
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount("tmpfs", music.c_str(), "tmpfs", 0, "size=2m") != 0)
+                return 77;
+            if (!WriteSong(game.Music("song.ogg"), 6.0))
+                return 10;
+            if (!game.Start())
+                return 12;
+            game.ReachMenu();
+            game.Press(Select);
+            game.RunUntil(MainApp::StateSelSong, 5);
+            game.Press(Down);
+            game.Press(B);
+            if (!game.RunUntil(MainApp::StatePlay, 2000) || !game.RaceToTheEnd() ||
+                !game.RunUntil(MainApp::StateHiscore, 5))
+                return 13;
+            int const score = game.Game().GetScore();
+            if (score <= 0)
+                return 18;
+            // Fill the card.
+            std::vector<unsigned char> const block(4096, 0x55);
+            FILE* filler = std::fopen(game.Music("filler").c_str(), "wb");
+            if (!filler)
+                return 11;
+            while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
+                   std::fflush(filler) == 0)
+            {
+            }
+            std::fclose(filler);
+            game.Press(Menu);
+            if (!game.RunUntil(MainApp::StateMenu, 5))
+                return 14;
+            if (game.Game().GetNotice()->GetText() != "Card is full: score not saved")
+                return 15;
+            // The song's table in the browser still holds the score (the
+            // browser is still on the song).
+            game.Press(Select);
+            game.RunUntil(MainApp::StateSelSong, 5);
+            game.Press(X);
+            if (!game.RunUntil(MainApp::StateHiscore, 5))
+                return 16;
+            bool shown = false;
+            for (HiscoreEntry const& entry : game.Game().GetHiscores()->GetEntries())
+                shown = shown || entry.m_Score == score;
+            return shown ? 0 : 17;
+        });
+    if (code == 77)
+        GTEST_SKIP() << "no right to mount a memory file system here";
+    EXPECT_EQ(code, 0) << "10/11: set-up failed, 12: the game did not start, 13: no race to the hiscores, "
+                          "14: not back at the title, 15: no notice, 16: no hiscores from the browser, "
+                          "17: the score is not in the table, 18: the race scored nothing";
 }
 } // namespace
 } // namespace FlowTest

@@ -7,6 +7,7 @@
 
 #include "GameSession.h"
 #include "host/engine/HostClock.h"
+#include "tests/Support/RecordingAudioPlayer.h"
 
 namespace FlowTest
 {
@@ -218,6 +219,38 @@ TEST(Controls, EachStateGivesTheHelpPanelItsTextAndTheHelpKeyShowsIt)
     game.Frame();
     ASSERT_EQ(game.Game().GetState(), MainApp::StateMenu);
     EXPECT_EQ(help->GetText(), MainApp::GetHelpText(MainApp::StateMenu));
+}
+// The menus' sounds: each confirm, move and back plays its effect on the
+// menus' own channel, once.
+TEST(Controls, TheMenusPlayTheirMoveConfirmAndBackSounds)
+{
+    GameSession game;
+    ASSERT_TRUE(WriteSong(game.Music("song.ogg"), 30.0));
+    Velmora::Ptr<TestSupport::RecordingAudioPlayer> player =
+        Velmora::NewObject<TestSupport::RecordingAudioPlayer>();
+    game.UseAudioPlayer(player);
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.ReachMenu());
+    EXPECT_TRUE(player->m_Started.empty()) << "nothing before a key";
+    game.Press(Select); // the title: start
+    ASSERT_TRUE(game.RunUntil(MainApp::StateSelSong, 5));
+    game.Press(Down);
+    game.Press(Up);
+    game.Press(Menu); // back to the title
+    ASSERT_TRUE(game.RunUntil(MainApp::StateMenu, 5));
+    game.Press(Select);
+    ASSERT_TRUE(game.RunUntil(MainApp::StateSelSong, 5));
+    game.Press(Down);
+    ASSERT_EQ(game.Game().GetBrowser()->GetSelected()->m_Name, "song.ogg");
+    game.Press(B); // the song
+    ASSERT_TRUE(game.RunUntil(MainApp::StateConvert, 5));
+    game.Press(Menu); // the analysis abandoned
+    ASSERT_TRUE(game.RunUntil(MainApp::StateMenu, 5));
+    EXPECT_EQ(player->StartedFiles(),
+              (std::vector<std::string>{"confirm.wav", "move.wav", "move.wav", "back.wav", "confirm.wav",
+                                        "move.wav", "confirm.wav", "back.wav"}));
+    for (TestSupport::RecordingAudioPlayer::Start const& s : player->m_Started)
+        EXPECT_EQ(s.m_Channel, SoundEffects::MenuChannel) << s.m_File;
 }
 } // namespace
 } // namespace FlowTest

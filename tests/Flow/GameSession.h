@@ -58,8 +58,14 @@ public:
     Velmora::Ptr<TestButtons> m_Buttons = Velmora::NewObject<TestButtons>();
     // The platform's own input instead (VELMORA_REPLAY, VELMORA_RECORD).
     bool m_PlatformInput = false;
+    // An audio player of the test's own instead of the platform's.
+    Velmora::Ptr<Velmora::AudioPlayer> m_AudioPlayerInstead;
 
 protected:
+    Velmora::Ptr<Velmora::AudioPlayer> CreateAudioPlayer() override
+    {
+        return m_AudioPlayerInstead ? m_AudioPlayerInstead : MainApp::CreateAudioPlayer();
+    }
     Velmora::Ptr<Velmora::Input> CreateInput() override
     {
         if (m_PlatformInput)
@@ -135,6 +141,9 @@ public:
         m_PlatformInput = true;
     }
 
+    // The game plays through this audio player instead of the platform's (set before Start).
+    void UseAudioPlayer(Velmora::AudioPlayer* player) { m_AudioPlayer = player; }
+
     // Starts the game in its folder with the given command line (the program
     // name first); false when its Init failed.
     bool Start(std::vector<std::string> const& args = {"sonavex"})
@@ -150,6 +159,7 @@ public:
         argv.push_back(nullptr);
         m_Game = Velmora::NewObject<TestGame>();
         m_Game->m_PlatformInput = m_PlatformInput;
+        m_Game->m_AudioPlayerInstead = m_AudioPlayer;
         m_Initialised = m_Game->Init(static_cast<int>(m_Args.size()), argv.data());
         return m_Initialised;
     }
@@ -262,6 +272,7 @@ private:
     std::unique_ptr<TestSupport::EnvSetting> m_ConfigHome;
     std::unique_ptr<TestSupport::EnvSetting> m_DataHome;
     bool m_PlatformInput = false;
+    Velmora::Ptr<Velmora::AudioPlayer> m_AudioPlayer;
     std::unique_ptr<TestSupport::WorkingDir> m_Cd;
     std::unique_ptr<TestSupport::LogCapture> m_Log;
     std::vector<std::string> m_Args;

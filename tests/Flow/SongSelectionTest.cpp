@@ -68,6 +68,53 @@ std::vector<int> MovesOfAHeldKey(U32 key, int stalledFrames)
     return moves;
 }
 
+TEST(SongSelection, TheFolderLineSaysWhereTheBrowserIsFromTheMusicFolderOn)
+{
+    std::string const root = "/card/Music/";
+    struct Case
+    {
+        char const* m_Path;
+        int m_Width;
+        char const* m_Line;
+    } const cases[] = {
+        {"/card/Music/", 48, "Music/"},
+        {"/card/Music/Rock/", 48, "Music/Rock/"},
+        {"/card/Music/Rock/Live/1999/Side B/", 48, "Music/Rock/Live/1999/Side B/"},
+        // Deep and long: the end stays.
+        {"/card/Music/Rock/Live/1999/Side B/", 20, "...Live/1999/Side B/"},
+        {"/card/Music/A Folder Whose Name Alone Is Far Too Long To Show/", 30,
+         "...ne Is Far Too Long To Show/"},
+        // Above the music folder: the path itself.
+        {"/card/", 48, "/card/"},
+        // A folder beside it whose name only begins the same.
+        {"/card/Music2/", 48, "/card/Music2/"},
+        // What the fonts cannot draw shows as '?'.
+        {"/card/Music/Caf\xc3\xa9/", 48, "Music/Caf?/"},
+    };
+    for (Case const& c : cases)
+        EXPECT_EQ(SongSelectScreen::FolderLine(c.m_Path, root, c.m_Width), c.m_Line) << c.m_Path;
+
+    // In the game: the line under the heading follows the browser into a sub-folder.
+    GameSession game;
+    fs::create_directories(game.Music("Rock/Live"));
+    TestSupport::WriteText(game.Music("Rock/Live/a.ogg"), "song");
+    ASSERT_TRUE(game.Start());
+    ASSERT_TRUE(game.ReachMenu());
+    EnterSongSelection(game);
+    Velmora::TextGeometry* line = game.Game().GetSongSelectScreen().m_FolderText;
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetText(), "Music/");
+    EXPECT_EQ(line->m_Enabled, 1);
+    game.Press(Down);
+    game.Press(B);
+    EXPECT_EQ(line->GetText(), "Music/Rock/");
+    game.Press(Down);
+    game.Press(B);
+    EXPECT_EQ(line->GetText(), "Music/Rock/Live/");
+    game.Press(B); // [..]
+    EXPECT_EQ(line->GetText(), "Music/Rock/");
+}
+
 TEST(SongSelection, APressMovesOnceHoweverLongItsFrame)
 {
     // Stalls of whole quarter seconds keep the 1/60 s frames after them on the
@@ -81,7 +128,8 @@ TEST(SongSelection, APressMovesOnceHoweverLongItsFrame)
         EXPECT_GE(reference[1], 12);
         EXPECT_LE(reference[1], 13);
         for (int stalled : {15, 30, 120})
-            EXPECT_EQ(MovesOfAHeldKey(key, stalled), reference) << "a press frame of " << stalled + 1 << "/60 s";
+            EXPECT_EQ(MovesOfAHeldKey(key, stalled), reference)
+                << "a press frame of " << stalled + 1 << "/60 s";
     }
 }
 

@@ -164,8 +164,10 @@ public:
     Race::Scene GetScene() const
     {
         return Race::Scene{m_Root, m_SceneTransform, m_Interface->m_HudGroup, m_Interface->m_BigFontShader,
-                           m_Gui};
+                           m_Gui,  m_Sounds};
     }
+    // The sound effects the next race plays; none by default.
+    void SetSounds(SoundEffects* sounds) { m_Sounds = sounds; }
 
     // One frame of the draw traversal through the race's camera.
     void Draw(Race const& race)
@@ -195,6 +197,7 @@ private:
     Velmora::Ptr<Velmora::Transform> m_SceneTransform;
     Velmora::Ptr<Interface> m_Interface;
     Velmora::Ptr<Velmora::Shader> m_Gui;
+    SoundEffects* m_Sounds = nullptr;
     Velmora::Ptr<SceneTest::RecordingRender> m_Render;
     Velmora::Ptr<Velmora::DrawTree> m_Tree;
 };

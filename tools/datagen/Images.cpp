@@ -312,6 +312,13 @@ Canvas MakePixel()
     return c;
 }
 
+Canvas MakeWhite()
+{
+    Canvas c(4, 4);
+    c.Fill(Rgb(255, 255, 255));
+    return c;
+}
+
 // A 32 x 32 tile: a dim diamond lattice on night blue with a faint glint
 // where the lines cross. It repeats seamlessly in both directions.
 Canvas MakePattern()

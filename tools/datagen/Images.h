@@ -24,6 +24,8 @@ extern GuiRegion const GuiRegions[10];
 
 Canvas MakeGui();
 Canvas MakePixel();
+// A white square: any colour through the drawable's colour (the analysis bar).
+Canvas MakeWhite();
 Canvas MakePattern();
 Canvas MakeLoadingIcon();
 Canvas MakeStar();

@@ -1,8 +1,8 @@
-// datagen: builds the game's data set (images and fonts) from code.
+// datagen: builds the game's data set (images, fonts, models and sounds) from code.
 //   datagen <run folder>
-// writes <run folder>/Data/Sonavex/ (images and models), <run folder>/Data/Fonts/
-// and, beside the data set, the PC program's desktop icons
-// <run folder>/Icons/sonavex-<N>.png.
+// writes <run folder>/Data/Sonavex/ (images and models), <run folder>/Data/Sounds/,
+// <run folder>/Data/Fonts/ and, beside the data set, the PC program's desktop
+// icons <run folder>/Icons/sonavex-<N>.png.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -11,6 +11,7 @@
 #include "Icon.h"
 #include "Images.h"
 #include "Models.h"
+#include "Sounds.h"
 #include "Velmora/System/Logger.h"
 
 using namespace Datagen;
@@ -33,11 +34,12 @@ int main(int argc, char** argv)
     std::filesystem::path root(argv[1]);
     std::string sonavex = (root / "Data" / "Sonavex").string() + "/";
     std::string fonts = (root / "Data" / "Fonts").string() + "/";
+    std::string sounds = (root / "Data" / "Sounds").string() + "/";
     std::string icons = (root / "Icons").string() + "/";
     std::error_code error;
-    std::filesystem::create_directories(sonavex, error);
-    std::filesystem::create_directories(fonts, error);
-    std::filesystem::create_directories(icons, error);
+    for (std::string const& folder : {sonavex, fonts, sounds, icons})
+        if (!error)
+            std::filesystem::create_directories(folder, error);
     if (error)
     {
         std::fprintf(stderr, "datagen: cannot create the data folders below %s\n", argv[1]);
@@ -50,6 +52,7 @@ int main(int argc, char** argv)
     bool ok = true;
     ok = MakeGui().WritePNG(sonavex + "gui01.png", true) && ok;
     ok = MakePixel().WritePNG(sonavex + "pixel.png", true) && ok;
+    ok = MakeWhite().WritePNG(sonavex + "white.png", true) && ok;
     ok = MakePattern().WritePNG(sonavex + "pattern01.png", false) && ok;
     ok = MakeLoadingIcon().WritePNG(sonavex + "loading01.png", true) && ok;
     ok = MakeStar().WritePNG(sonavex + "stars01.png", true) && ok;
@@ -63,6 +66,8 @@ int main(int argc, char** argv)
     ok = WriteCapsule(sonavex + "capsule01.vsd") && ok;
     ok = WriteMine(sonavex + "mine01.vsd") && ok;
     ok = WriteGlider(sonavex + "glider01.vsd") && ok;
+    for (Sound const& sound : BuildSounds())
+        ok = WriteWav(sounds + sound.m_Name, sound.m_Samples, SoundRate) && ok;
     for (int size : IconSizes)
         ok = MakeIcon(size).WritePNG(icons + "sonavex-" + std::to_string(size) + ".png", true) && ok;
     Velmora::Logger::Exit();

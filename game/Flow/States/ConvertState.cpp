@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include <unistd.h>
+
 #include "Flow/FrameBudget.h"
 #include "Velmora/App/Input.h"
 #include "Velmora/System/Logger.h"
@@ -23,6 +25,7 @@ void MainApp::EnterConvert()
     m_Generator = GenerateTrk::Create(m_SongPath, true);
     if (!m_Generator)
     {
+        ShowNotice("Cannot read this song");
         Request(State::Menu);
         return;
     }
@@ -30,8 +33,12 @@ void MainApp::EnterConvert()
     {
         Logger::Instance()->p("[E] ").p("MainApp/InitState: the analysis screen could not be built.").pLF();
         m_Generator = nullptr;
+        ShowDataFileNotice();
         Request(State::Menu);
+        return;
     }
+    if (::access((m_SongPath + ".trk").c_str(), F_OK) == 0)
+        ShowNotice("Track file damaged: analysing again");
 }
 
 void MainApp::UpdateConvert()
@@ -40,6 +47,7 @@ void MainApp::UpdateConvert()
         return;
     if (IsPressed(Input::ButtonMenu))
     {
+        PlaySound(SoundEffects::MenuBack);
         Request(State::Menu);
         return;
     }
@@ -54,18 +62,19 @@ void MainApp::UpdateConvert()
              (blocks < ConvertBlocksPerFrame || FrameBudget::HasTimeForMore(blocks)));
 
     int const s = static_cast<int>(m_Generator->GetTime());
-    if (m_Analysis.m_ProgressText)
-    {
-        char text[32];
-        std::snprintf(text, sizeof(text), "%02d:%02d", s / 60, s % 60);
-        m_Analysis.m_ProgressText->SetText(text);
-    }
+    m_Analysis.m_NameTime += m_DeltaTime;
+    ShowAnalysisProgress();
     if (m_Analysis.m_LoadingTransform)
         m_Analysis.m_LoadingTransform->SetRotation(
             Vector3T<Fixed>(Fixed::Zero, Fixed::Zero, Fixed((7 * s) % 360)));
     if (result == GenerateTrk::BlockAnalysed)
         return;
-    Request(m_Generator->Close() == GenerateTrk::Written ? State::PlayPrepare : State::Menu);
+    int const closed = m_Generator->Close();
+    if (closed == GenerateTrk::CannotWrite)
+        ShowNotice(Notice::CardFailure(m_SongPath, "track"));
+    else if (closed != GenerateTrk::Written)
+        ShowNotice("Cannot read this song");
+    Request(closed == GenerateTrk::Written ? State::PlayPrepare : State::Menu);
 }
 
 void MainApp::LeaveConvert()

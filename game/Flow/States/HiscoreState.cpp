@@ -25,8 +25,14 @@ void MainApp::EnterHiscore()
         Request(State::Menu);
         return;
     }
-    // The path is the one the table is saved to as well.
-    m_HiscoreScreen.m_Table->Load(Platform::GetSongFilePath(m_SongPath, ".scr", true));
+    // The path is the one the table is saved to as well. A table whose file
+    // could not take its last score is shown as it is.
+    std::string const path = Platform::GetSongFilePath(m_SongPath, ".scr", true);
+    if (!m_UnsavedScores || m_HiscoreScreen.m_Table->GetFilePath() != path)
+    {
+        m_HiscoreScreen.m_Table->Load(path);
+        m_UnsavedScores = false;
+    }
     if (m_HiscoreFrom == State::Play)
     {
         m_HiscoreScreen.m_Table->SetStartName(m_Settings.GetString(NameKey, ""));
@@ -56,13 +62,19 @@ void MainApp::UpdateHiscore()
     else if (move == Input::ButtonDown)
         m_HiscoreScreen.m_Table->PreviousCharacter();
 
+    if (move != 0)
+        PlaySound(SoundEffects::MenuMove);
     if (m_HiscoreFrom == State::SelSong)
     {
         if (IsPressed(Input::ButtonMenu) || IsPressed(Input::ButtonX))
+        {
+            PlaySound(SoundEffects::MenuBack);
             Request(State::SelSong);
+        }
     }
     else if (IsPressed(Input::ButtonMenu))
     {
+        PlaySound(SoundEffects::MenuConfirm);
         Request(State::Menu);
     }
 }
@@ -73,16 +85,23 @@ void MainApp::LeaveHiscore()
     // visit; one shown after a race is saved and let go.
     if (m_HiscoreFrom != State::SelSong && m_HiscoreScreen.m_Table)
     {
-        m_HiscoreScreen.m_Table->Save();
         std::string const name = m_HiscoreScreen.m_Table->GetTypedName();
         if (!name.empty())
         {
             m_Settings.Set(NameKey, name);
             m_Settings.Save();
         }
-        m_HiscoreScreen.m_Table->SetParent(nullptr);
-        m_HiscoreScreen.m_Table = nullptr;
-    }
+        if (m_HiscoreScreen.m_Table->Save())
+        {
+            m_HiscoreScreen.m_Table->SetParent(nullptr);
+            m_HiscoreScreen.m_Table = nullptr;
+        }
+        else
+        {
+            // Kept, so that the song's table still shows the score.
+            ShowNotice(Notice::CardFailure(m_HiscoreScreen.m_Table->GetFilePath(), "score"));
+            m_UnsavedScores = true;
+        }
     if (m_HiscoreScreen.m_Group)
         m_HiscoreScreen.m_Group->m_Enabled = 0;
 }

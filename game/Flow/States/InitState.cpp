@@ -18,6 +18,8 @@ void MainApp::EnterInit()
             .p("MainApp/InitState: the fonts could not be loaded; texts stay empty.")
             .pLF();
     m_InfoText = m_Interface->m_InfoText;
+    m_Notice = Notice::Create();
+    m_Notice->Build(m_Interface->m_UiTransform, m_Interface->m_InfoTextShader);
 
     m_Help = Help::Create();
     m_Help->SetParent(m_Interface->m_HelpGroup);
@@ -33,6 +35,9 @@ void MainApp::EnterInit()
         Logger::Instance()->p("[E] ").p("MainApp/InitState: the help panel has no board.").pLF();
     m_Help->SetTextShader(m_Interface->m_HelpTextShader);
     m_Help->m_Enabled = 0;
+
+    m_Sounds = SoundEffects::Create();
+    m_Sounds->Load(m_AudioPlayer, DataPaths::Get(SoundEffects::Folder), SoundEffects::AreEnabledByEnvironment());
 }
 
 void MainApp::UpdateInit()

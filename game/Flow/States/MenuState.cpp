@@ -10,7 +10,8 @@ void MainApp::EnterMenu()
 {
     m_DrawTree->SetCamera(m_Camera);
     m_SongPath.clear();
-    BuildTitleScreen();
+    if (!BuildTitleScreen())
+        ShowDataFileNotice();
     if (m_Title.m_Group)
         m_Title.m_Group->m_Enabled = 1;
     m_Interface->m_BackgroundGroup->m_Enabled = 1;
@@ -26,7 +27,10 @@ void MainApp::EnterMenu()
 void MainApp::UpdateMenu()
 {
     if (IsPressed(Input::ButtonSelect) || IsPressed(Input::ButtonB))
+    {
+        PlaySound(SoundEffects::MenuConfirm);
         Request(State::SelSong);
+    }
     else if (IsPressed(Input::ButtonMenu))
         m_Quit = true;
 

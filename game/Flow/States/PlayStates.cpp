@@ -12,6 +12,7 @@ void MainApp::EnterPlayPrepare()
     if (!m_Music)
     {
         Logger::Instance()->p("[E] ").p("Failed to load ").p(m_SongPath).pLF();
+        ShowNotice("Cannot read this song");
         Request(State::Menu);
         return;
     }
@@ -26,6 +27,7 @@ void MainApp::EnterPlay()
     if (!m_GuiShader)
     {
         Logger::Instance()->p("[E] ").p("MainApp/InitState: the race has no interface image.").pLF();
+        ShowDataFileNotice();
         Request(State::Menu);
         return;
     }
@@ -35,8 +37,10 @@ void MainApp::EnterPlay()
     scene.m_HudGroup = m_Interface->m_HudGroup;
     scene.m_BigFontShader = m_Interface->m_BigFontShader;
     scene.m_GuiShader = m_GuiShader;
+    scene.m_Sounds = m_Sounds;
     if (!m_Race->Enter(scene, m_SongPath, m_Music))
     {
+        ShowDataFileNotice();
         Request(State::Menu);
         return;
     }

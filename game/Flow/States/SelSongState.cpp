@@ -18,16 +18,24 @@ void MainApp::EnterSelSong()
         // it is read again, the selection kept where it can be.
         m_SongSelect.m_Browser->Reload();
         m_SongSelect.m_Group->m_Enabled = 1;
-        return;
+        ShowFolderLine();
     }
-    if (!BuildSongSelectScreen())
+    else if (!BuildSongSelectScreen())
     {
         Logger::Instance()
             ->p("[E] ")
             .p("MainApp/InitState: the song selection screen could not be built.")
             .pLF();
+        ShowDataFileNotice();
         Request(State::Menu);
+        return;
     }
+    // Nothing to choose but the way up.
+    bool anything = false;
+    for (FileBrowser::Entry const& entry : m_SongSelect.m_Browser->GetEntries())
+        anything = anything || entry.m_Name != "..";
+    if (!anything)
+        ShowNotice("No songs in Music/");
 }
 
 void MainApp::UpdateSelSong()
@@ -38,6 +46,8 @@ void MainApp::UpdateSelSong()
     bool const choose =
         IsPressed(Input::ButtonB) || IsPressed(Input::ButtonSelect) || IsPressed(Input::ButtonX);
     U32 const move = StepUpDown(Input::ButtonDown, false, choose || IsPressed(Input::ButtonMenu));
+    if (move != 0)
+        PlaySound(SoundEffects::MenuMove);
     if (move == Input::ButtonDown)
         m_SongSelect.m_Browser->SelectNext();
     else if (move == Input::ButtonUp)
@@ -45,7 +55,10 @@ void MainApp::UpdateSelSong()
     else if (choose)
         ChooseSelected(IsPressed(Input::ButtonX));
     else if (IsPressed(Input::ButtonMenu))
+    {
+        PlaySound(SoundEffects::MenuBack);
         Request(State::Menu);
+    }
 }
 
 void MainApp::ChooseSelected(bool hiscoreMode)
@@ -53,6 +66,8 @@ void MainApp::ChooseSelected(bool hiscoreMode)
     FileBrowser::Entry const* entry = m_SongSelect.m_Browser->GetSelected();
     if (!entry)
         return;
+    if (!entry->m_IsFolder || !hiscoreMode)
+        PlaySound(SoundEffects::MenuConfirm);
     if (!entry->m_IsFolder)
     {
         m_SongPath = m_SongSelect.m_Browser->GetPath() + entry->m_Name;
@@ -61,6 +76,7 @@ void MainApp::ChooseSelected(bool hiscoreMode)
     else if (!hiscoreMode)
     {
         m_SongSelect.m_Browser->EnterSelected();
+        ShowFolderLine();
     }
 }
 
