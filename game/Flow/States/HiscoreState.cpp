@@ -102,6 +102,7 @@ void MainApp::LeaveHiscore()
             ShowNotice(Notice::CardFailure(m_HiscoreScreen.m_Table->GetFilePath(), "score"));
             m_UnsavedScores = true;
         }
+    }
     if (m_HiscoreScreen.m_Group)
         m_HiscoreScreen.m_Group->m_Enabled = 0;
 }
