@@ -1,6 +1,9 @@
 // sonavex: the game program. Plays the songs of "./Music/" as races; a song
 // path on the command line is raced at once. Runs in the folder that holds
 // "Data/", "Music/" and the GL ES driver.
+#include <cstdlib>
+#include <cstring>
+
 #include "Flow/MainApp.h"
 #include "Velmora/Memory/Memory.h"
 #include "Velmora/Memory/Ptr.h"
@@ -20,6 +23,9 @@ void Run(int argc, char** argv)
 {
     Logger::Instance()->p("[D] ").p("program-top").pLF();
     Ptr<MainApp> app = NewObject<MainApp>();
+    // SONAVEX_GHOST=0 races without the ghost of the best run.
+    char const* ghost = std::getenv("SONAVEX_GHOST");
+    app->SetGhostShown(!(ghost && std::strcmp(ghost, "0") == 0));
     if (app->Init(argc, argv))
     {
         Logger::Instance()->p("[I] ").p("App Initialized. Entering MainLoop.").pLF();

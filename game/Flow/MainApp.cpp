@@ -35,7 +35,8 @@ MainApp::StateHandlers const MainApp::s_States[] = {
      "- How to Play -\n\nMove the ship using 'Left/Right' or 'A/B'.\n"
      "Skip 2 lanes by simultaneously pressing Left/A or Right/B.\n\n"
      "A blue capsule scores 100 points while a red mine takes 250.\n"
-     "A full energybar absorbs the points taken by red mine.",
+     "A full energybar absorbs the points taken by red mine.\n"
+     "Press 'X+Y' to show or hide your best run's ghost.",
      &MainApp::EnterPlay, &MainApp::UpdatePlay, &MainApp::LeavePlay},
     {"Hiscore",
      "- High Scores -\n\nTop 10 scores are shown for each song separately.\n\n"

@@ -107,6 +107,10 @@ public:
     Velmora::TextGeometry* GetStartText() const { return m_Title.m_StartText; }
     bool IsShowingFps() const { return m_ShowFps; }
 
+    // Whether the ghost of a song's best run rides along in the races (a
+    // setting of the player's; the race's X+Y flips it too).
+    void SetGhostShown(bool shown);
+
 private:
     typedef void (MainApp::*Handler)();
     struct StateHandlers
@@ -233,4 +237,5 @@ private:
     // Race.
     Velmora::Ptr<Velmora::AudioSource> m_Music;
     Velmora::Ptr<Race> m_Race;
+    bool m_GhostShown = true;
 };

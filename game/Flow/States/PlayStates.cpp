@@ -21,7 +21,10 @@ void MainApp::EnterPlayPrepare()
 void MainApp::EnterPlay()
 {
     if (!m_Race)
+    {
         m_Race = Race::Create();
+        m_Race->SetGhostShown(m_GhostShown);
+    }
     // The race's read-outs share the title screen's interface image.
     if (!m_GuiShader)
     {
@@ -46,6 +49,13 @@ void MainApp::EnterPlay()
     if (m_Music)
         m_Music->Start(0);
     m_Race->Start(GetTicks());
+}
+
+void MainApp::SetGhostShown(bool shown)
+{
+    m_GhostShown = shown;
+    if (m_Race)
+        m_Race->SetGhostShown(shown);
 }
 
 void MainApp::UpdatePlay()
