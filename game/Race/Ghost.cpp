@@ -4,7 +4,7 @@
 
 using namespace Velmora;
 
-bool Ghost::Enter(std::string const& runPath, TrackStamp const& track, Group* parent)
+bool Ghost::Enter(std::string const& runPath, TrackStamp const& track, Group* parent, Texture* shipTexture)
 {
     Leave();
     if (!RunFile::Read(runPath, m_Run))
@@ -21,7 +21,7 @@ bool Ghost::Enter(std::string const& runPath, TrackStamp const& track, Group* pa
     }
     if (!m_Player)
         m_Player = Player::Create();
-    if (!m_Player->InitGhost(parent) || !m_Player->HasShip())
+    if (!m_Player->InitGhost(parent, shipTexture) || !m_Player->HasShip())
     {
         m_Run = BestRun();
         return false;

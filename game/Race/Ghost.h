@@ -16,9 +16,11 @@ class Ghost
 {
 public:
     // Reads the best run at `runPath` for a race on the track `track`; with a
-    // run that fits, builds the ship (once) and hangs it under `parent`. False
-    // (logged) when there is no run, it does not fit or the ship is missing.
-    bool Enter(std::string const& runPath, TrackStamp const& track, Velmora::Group* parent);
+    // run that fits, builds the ship (once, with the player's ship texture) and
+    // hangs it under `parent`. False (logged) when there is no run, it does not
+    // fit or the ship is missing.
+    bool Enter(std::string const& runPath, TrackStamp const& track, Velmora::Group* parent,
+               Velmora::Texture* shipTexture);
     // Takes the ship out of the scene and forgets the run.
     void Leave();
 

@@ -4,7 +4,6 @@
 #include "Flow/Layout.h"
 #include "Race/RaceColors.h"
 #include "Velmora/Import/ImportVSD.h"
-#include "Velmora/Scene/Material.h"
 #include "Velmora/Scene/PolygonGeometry.h"
 #include "Velmora/Scene/SearchTree.h"
 #include "Velmora/Scene/ShaderHelpers.h"
@@ -64,23 +63,23 @@ void Player::ResetMotion()
 bool Player::Init(Group* parent)
 {
     ResetMotion();
-    if (!m_Model && !BuildShip(false))
+    if (!m_Model && !BuildShip(false, nullptr))
         return false;
     m_CameraRig->SetParent(parent);
     m_Ship->SetParent(parent);
     return true;
 }
 
-bool Player::InitGhost(Group* parent)
+bool Player::InitGhost(Group* parent, Texture* shipTexture)
 {
     ResetMotion();
-    if (!m_Model && !BuildShip(true))
+    if (!m_Model && !BuildShip(true, shipTexture))
         return false;
     m_Ship->SetParent(parent);
     return true;
 }
 
-bool Player::BuildShip(bool ghost)
+bool Player::BuildShip(bool ghost, Texture* shipTexture)
 {
     if (!m_Ship)
     {
@@ -101,14 +100,18 @@ bool Player::BuildShip(bool ghost)
     m_Model->SetTranslation(Vector3T<Fixed>(Fixed(0), Fixed::FromRaw(19660), Fixed(0)));
     m_Model->SetRotation(Vector3T<Fixed>(Fixed(0), Fixed(180), Fixed(0)));
 
-    m_ModelShader = CreateTexturedShader(DataPaths::ShipTexture, false, Shader::BlendOpaque);
-    if (ghost && m_ModelShader)
+    if (ghost)
     {
         // Blended without writing depth, before the player's ship: the ghost
         // never covers it.
+        m_ModelShader = CreateColorShader(RaceColors::Ghost, false);
+        m_ModelShader->SetTexture(0, shipTexture);
         m_ModelShader->SetBlendMode(Shader::BlendAlpha);
         m_ModelShader->SetLayer(Layout::GhostLayer);
-        m_ModelShader->GetMaterial()->SetDiffuseColor(RaceColors::Ghost);
+    }
+    else
+    {
+        m_ModelShader = CreateTexturedShader(DataPaths::ShipTexture, false, Shader::BlendOpaque);
     }
     Array<Ptr<PolygonGeometry>> geometries;
     SearchTreeType<PolygonGeometry>(m_Model, geometries);

@@ -11,6 +11,7 @@
 #include "Velmora/Scene/Group.h"
 #include "Velmora/Scene/LookTransform.h"
 #include "Velmora/Scene/Shader.h"
+#include "Velmora/Scene/Texture.h"
 #include "Velmora/Scene/Transform.h"
 
 class Player
@@ -27,9 +28,10 @@ public:
     // yet, then hangs the camera rig and the ship under `parent`. False (logged,
     // nothing attached) when the ship's scene cannot be read.
     bool Init(Velmora::Group* parent);
-    // The same for the ghost of a best run: the ship's model, translucent in
-    // the ghost's tint and without a shadow, under `parent`; no camera rig.
-    bool InitGhost(Velmora::Group* parent);
+    // The same for the ghost of a best run: the ship's model with the player's
+    // ship texture (shared), translucent in the ghost's tint and without a
+    // shadow, under `parent`; no camera rig.
+    bool InitGhost(Velmora::Group* parent, Velmora::Texture* shipTexture);
     // Takes the ship and the camera rig out of the scene; both are kept.
     void Exit();
     // The ship exists with its model.
@@ -53,5 +55,5 @@ public:
 
 private:
     void ResetMotion();
-    bool BuildShip(bool ghost);
+    bool BuildShip(bool ghost, Velmora::Texture* shipTexture);
 };

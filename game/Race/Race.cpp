@@ -103,7 +103,8 @@ bool Race::Enter(Scene const& scene, std::string const& songPath, AudioSource* m
     LaneGroup const* lanes = m_Track->GetLanes();
     m_Recorder.Begin(track, m_SongDuration, lanes->GetGoodCount() + lanes->GetBadCount());
     if (m_HasTrackStamp)
-        m_Ghost.Enter(songPath + ".run", track, scene.m_SceneRoot);
+        m_Ghost.Enter(songPath + ".run", track, scene.m_SceneRoot,
+                      m_Player->m_ModelShader ? m_Player->m_ModelShader->GetTexture(0) : nullptr);
     else
         m_Ghost.Leave();
     ShowDifference();
