@@ -115,7 +115,10 @@ bool Race::SaveRun(std::string const& songPath) const
 {
     if (!IsRecordingComplete())
     {
-        Logger::Instance()->p("[W] ").p("Race: this race's recording is incomplete; the best run stays.").pLF();
+        Logger::Instance()
+            ->p("[W] ")
+            .p("Race: this race's recording is incomplete; the best run stays.")
+            .pLF();
         return false;
     }
     BestRun run = m_Recorder.GetRun();

@@ -165,7 +165,8 @@ bool RunFile::StampTrack(std::string const& trackPath, TrackStamp& stamp)
     std::size_t const limit = TrackFile::HeaderSize + TrackFile::RecordSize * TrackFile::MaxRecordCount;
     Array<U8> bytes;
     long long fileSize = 0;
-    if (!ByteFile::ReadStart(trackPath, limit, bytes, fileSize) || fileSize != static_cast<long long>(bytes.size()))
+    if (!ByteFile::ReadStart(trackPath, limit, bytes, fileSize) ||
+        fileSize != static_cast<long long>(bytes.size()))
         return false;
     stamp.m_Length = static_cast<U32>(bytes.size());
     stamp.m_Checksum = Crc32(bytes.data(), bytes.size());

@@ -97,8 +97,9 @@ std::map<std::string, int> ReadStages()
     return stages;
 }
 
-Names const SessionStates = {"Init", "Splash",  "Menu",        "SelSong", "Convert", "PlayPrepare", "Play",
-                             "Hiscore", "Menu", "SelSong", "Convert", "PlayPrepare", "Play", "Hiscore", "Menu"};
+Names const SessionStates = {"Init",        "Splash",      "Menu",    "SelSong", "Convert",
+                             "PlayPrepare", "Play",        "Hiscore", "Menu",    "SelSong",
+                             "Convert",     "PlayPrepare", "Play",    "Hiscore", "Menu"};
 
 // The ship and the ghost of the race: the ghost settled a lane beside the
 // ship, or the ship covering part of it (their places across the road one to
@@ -108,8 +109,8 @@ bool GhostBeside(Race const& race)
     Player const* ghost = race.GetGhost().GetPlayer();
     Player const& ship = *race.GetPlayer();
     int const apart = race.GetGhost().GetLane() - ship.m_Lane;
-    return race.GetGhost().HasRun() && (apart == 1 || apart == -1) && ghost->m_Offset == ghost->m_TargetOffset &&
-           ship.m_Offset == ship.m_TargetOffset;
+    return race.GetGhost().HasRun() && (apart == 1 || apart == -1) &&
+           ghost->m_Offset == ghost->m_TargetOffset && ship.m_Offset == ship.m_TargetOffset;
 }
 
 bool GhostBehind(Race const& race)
@@ -121,8 +122,8 @@ bool GhostBehind(Race const& race)
     Velmora::Fixed apart = ghost->m_Offset - ship.m_Offset;
     if (apart < Velmora::Fixed(0))
         apart = -apart;
-    return race.GetGhost().HasRun() && race.GetGhost().GetLane() == ship.m_Lane && apart > Velmora::Fixed(1) &&
-           apart < Velmora::Fixed(2.5f);
+    return race.GetGhost().HasRun() && race.GetGhost().GetLane() == ship.m_Lane &&
+           apart > Velmora::Fixed(1) && apart < Velmora::Fixed(2.5f);
 }
 
 // Plays the session with the test's own hands (the autopilot in the race) and

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Flow/FrameBudget.h"
-#include "Race/RunFile.h"
 #include "GameSession.h"
+#include "Race/RunFile.h"
 
 namespace FlowTest
 {

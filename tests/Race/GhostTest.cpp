@@ -42,8 +42,8 @@ struct Seen
 // The lane changes of the first race, by frame: single and double steps both
 // ways, and a change in every frame of one stretch.
 std::map<int, U32> const Script = {
-    {20, Right}, {70, Right | B}, {130, Left}, {131, A}, {132, Left}, {200, Left | A},
-    {260, B},    {330, Right},   {400, A},    {460, Left | A}, {520, Right | B}, {600, Left},
+    {20, Right}, {70, Right | B}, {130, Left}, {131, A},        {132, Left},      {200, Left | A},
+    {260, B},    {330, Right},    {400, A},    {460, Left | A}, {520, Right | B}, {600, Left},
 };
 
 std::vector<Seen> RaceScripted(RaceRun& run)
@@ -53,7 +53,8 @@ std::vector<Seen> RaceScripted(RaceRun& run)
     auto look = [&]()
     {
         Player const& p = *race.GetPlayer();
-        seen.push_back(Seen{race.GetSongTime(), p.m_Ship->GetTranslation(), p.m_Bank, p.m_Lane, race.GetScore()});
+        seen.push_back(
+            Seen{race.GetSongTime(), p.m_Ship->GetTranslation(), p.m_Bank, p.m_Lane, race.GetScore()});
     };
     look();
     for (int frame = 1; frame < 5000; ++frame)
@@ -138,6 +139,9 @@ TEST_F(GhostTest, ASecondRaceShowsTheFirstRacesLanesAtTheirTimesAndTheDifference
     EXPECT_LT(look.GetLayer(), race.GetPlayer()->m_ModelShader->GetLayer());
     EXPECT_LT(look.GetMaterial()->GetDiffuseColor().w, 1.0f);
     EXPECT_EQ(look.GetTexture(0), race.GetPlayer()->m_ModelShader->GetTexture(0));
+    EXPECT_EQ(shadow.m_CameraRig->GetParent(), nullptr) << "the ghost has no camera";
+    for (Ptr<Node> const& child : shadow.m_Ship->GetChildren())
+        EXPECT_EQ(child->Cast<PolygonGeometry>(), nullptr) << "the ghost has no shadow";
     for (std::size_t i = 0; i < parts.size(); ++i)
     {
         EXPECT_EQ(parts[i]->GetShader(), &look);
@@ -189,8 +193,8 @@ TEST_F(GhostTest, XAndYTogetherShowAndHideTheGhostAndItsDifference)
         int m_Shown;
     };
     // One of the two alone does nothing; both, however pressed, flip once.
-    Step const steps[] = {{X, 1}, {0, 1}, {Y, 1}, {X | Y, 0}, {X | Y, 0}, {0, 0},
-                          {X, 0}, {X | Y, 1}, {Y, 1}, {0, 1}};
+    Step const steps[] = {{X, 1}, {0, 1}, {Y, 1},     {X | Y, 0}, {X | Y, 0},
+                          {0, 0}, {X, 0}, {X | Y, 1}, {Y, 1},     {0, 1}};
     for (Step const& step : steps)
     {
         second.Frame(step.m_Buttons);
@@ -263,4 +267,25 @@ TEST_F(GhostTest, ARunOfAnotherTrackFileOrADamagedRunShowsNoGhost)
     RaceRun back;
     ASSERT_TRUE(back.Enter(song));
     EXPECT_TRUE(back.GetRace().GetGhost().HasRun());
+}
+
+TEST_F(GhostTest, TheDifferenceReadsWithItsSign)
+{
+    RaceStage stage;
+    RaceHud hud;
+    hud.Build(stage.GetInterface().m_HudGroup, stage.GetInterface().m_BigFontShader, MakeGuiShader());
+    struct Case
+    {
+        int m_Difference;
+        char const* m_Text;
+    };
+    Case const cases[] = {{300, "+300"}, {-250, "-250"}, {0, "0"}, {12500, "+12500"}, {-100, "-100"}};
+    for (Case const& c : cases)
+    {
+        hud.ShowDifference(true, c.m_Difference);
+        EXPECT_EQ(hud.GetDifferenceText()->GetText(), c.m_Text);
+        EXPECT_EQ(hud.GetDifferenceText()->m_Enabled, 1);
+    }
+    hud.ShowDifference(false, 700);
+    EXPECT_EQ(hud.GetDifferenceText()->m_Enabled, 0);
 }

@@ -372,7 +372,8 @@ bool KillSession::Prepare()
         }
         tableMs.push_back(save.m_SaveMs);
 
-        Run const best = RunWriter(m_Writer, {"run", m_Run, std::to_string(score)}, m_Folder + "/logs/run.log", -1);
+        Run const best =
+            RunWriter(m_Writer, {"run", m_Run, std::to_string(score)}, m_Folder + "/logs/run.log", -1);
         if (best.m_Status != 0 || !best.m_Done || GetState(m_Run).m_Bytes != ExpectedRun(score))
         {
             std::printf("the run writer failed or wrote another run (status %d); see %s/logs/run.log\n",
@@ -480,7 +481,9 @@ void KillSession::CheckTrack(FileState const& before, FileState const& after)
 
 void KillSession::CheckFolder(std::string const& path, Run const& run)
 {
-    Figures* const written = path == m_Track ? &m_TrackFigures : path == m_Table ? &m_TableFigures : &m_RunFigures;
+    Figures* const written = path == m_Track   ? &m_TrackFigures
+                             : path == m_Table ? &m_TableFigures
+                                               : &m_RunFigures;
     std::map<std::string, Figures*> const staleBefore = m_Stale;
     std::set<std::string> present;
     for (auto const& entry : fs::directory_iterator(m_Music))
@@ -594,7 +597,8 @@ void KillSession::KillRunWriter(int kill)
     Bytes const expected = ExpectedRun(score);
     std::uniform_int_distribution<long> delay(0, m_RunFigures.m_MaxDelayUs);
     long const delayUs = delay(m_Random);
-    Run const run = RunWriter(m_Writer, {"run", m_Run, std::to_string(score)}, m_Folder + "/logs/run.log", delayUs);
+    Run const run =
+        RunWriter(m_Writer, {"run", m_Run, std::to_string(score)}, m_Folder + "/logs/run.log", delayUs);
     if (!run.m_Ready)
     {
         Fail("kill " + std::to_string(kill) + ": the run writer never reached its save (status " +
@@ -631,7 +635,8 @@ void KillSession::Finish()
         Fail("the last save did not write the new table");
     CheckFolder(m_Table, save);
     int const runScore = m_NextScore++;
-    Run const runSave = RunWriter(m_Writer, {"run", m_Run, std::to_string(runScore)}, m_Folder + "/logs/run.log", -1);
+    Run const runSave =
+        RunWriter(m_Writer, {"run", m_Run, std::to_string(runScore)}, m_Folder + "/logs/run.log", -1);
     if (GetState(m_Run).m_Bytes != ExpectedRun(runScore))
         Fail("the last save did not write the new run");
     CheckFolder(m_Run, runSave);
