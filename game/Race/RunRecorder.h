@@ -20,11 +20,9 @@ public:
     // The frame's lane and score at song time `time`; a change from the last
     // one is recorded.
     void Record(Velmora::Fixed time, int lane, int score);
-    // Ends the recording with the race's final score.
-    void Finish(int score) { m_Run.m_Score = score; }
-
     // Every change of the race fitted in the room reserved.
     bool IsComplete() const { return !m_Overflowed; }
+    // The changes so far (the final score is the race's to set).
     BestRun const& GetRun() const { return m_Run; }
 
 private:

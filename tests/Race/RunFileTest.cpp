@@ -205,10 +205,8 @@ TEST(RunRecorder, KeepsOnlyChangesWithinTheRoomReservedAtTheStart)
     recorder.Record(Fixed(1), 1, 0);
     recorder.Record(Fixed(1), 1, 100);
     recorder.Record(Fixed(2), -1, 100);
-    recorder.Finish(100);
     BestRun const& run = recorder.GetRun();
     EXPECT_EQ(run.m_Track, track);
-    EXPECT_EQ(run.m_Score, 100);
     ASSERT_EQ(run.m_Lanes.size(), 2u);
     EXPECT_EQ(run.m_Lanes[0].m_Time, Fixed(1));
     EXPECT_EQ(run.m_Lanes[0].m_Lane, 1);
