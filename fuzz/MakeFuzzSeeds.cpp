@@ -139,6 +139,21 @@ void HiscoreSeeds()
     Write("hiscore", "full.scr", full.Bytes());
 }
 
+// Best runs: magic, version, track length and CRC-32, final score, the two
+// counts, then time and lane per lane change and time and score per score change.
+void RunSeeds()
+{
+    ByteWriter empty;
+    empty.Tag("SXRN").I32(1).I32(4104).I32(0x1234567).I32(0).I32(0).I32(0);
+    Write("run", "empty.run", empty.Bytes());
+
+    ByteWriter race;
+    race.Tag("SXRN").I32(1).I32(4104).I32(0x1234567).I32(1350).I32(4).I32(3);
+    race.I32(65536).U8(1).I32(98304).U8(2).I32(98304).U8(0xFE).I32(200000).U8(0);
+    race.I32(70000).I32(100).I32(131072).I32(0).I32(600000).I32(1350);
+    Write("run", "race.run", race.Bytes());
+}
+
 // Track files: version, record count, then x, y, z and time per record.
 ByteWriter TrackBytes(std::int32_t version, int records, float interval)
 {
@@ -544,6 +559,7 @@ int main(int argc, char** argv)
     GlyphSeeds();
     PNGSeeds();
     HiscoreSeeds();
+    RunSeeds();
     TrackSeeds();
 #if defined(VELMORA_SONG_SEEDS)
     bool const songs = SongSeeds();

@@ -1,6 +1,9 @@
 // sonavex: the game program. Plays the songs of "./Music/" as races; a song
 // path on the command line is raced at once. Runs in the folder that holds
 // "Data/", "Music/" and the GL ES driver.
+#include <cstdlib>
+#include <cstring>
+
 #include "Flow/MainApp.h"
 #include "Velmora/Memory/Memory.h"
 #include "Velmora/Memory/Ptr.h"

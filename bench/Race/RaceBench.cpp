@@ -12,7 +12,10 @@
 // MeasuredRaceFrame, so
 //   valgrind --tool=callgrind --toggle-collect=MeasuredRaceFrame ./bench_Race --benchmark_min_time=0.05
 // counts exactly the measured frames (divide by the function's calls); the
-// callgrind output's Race::Step and DrawTree::Draw give the split.
+// callgrind output's Race::Step and DrawTree::Draw give the split. The race
+// runs without a best run (ghost:0) and against one (ghost:1: a run that
+// changes lanes three times a second and scores twice a second); add
+// --benchmark_filter=ghost:0 or ghost:1 to count one of them.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,6 +28,7 @@
 
 #include "Flow/Interface.h"
 #include "Race/Race.h"
+#include "Race/RunFile.h"
 #include "Velmora/App/Input.h"
 #include "Velmora/Scene/DrawTree.h"
 #include "Velmora/Scene/ShaderHelpers.h"
@@ -71,6 +75,21 @@ std::string WriteTrack()
     }
     std::fclose(file);
     return song;
+}
+
+// The best run the ghost variant races against, beside the track file: every
+// lane in turn three times a second, 100 points twice a second.
+bool WriteRun(std::string const& song)
+{
+    BestRun run;
+    if (!RunFile::StampTrack(song + ".trk", run.m_Track))
+        return false;
+    for (int i = 1; i < SongSeconds * 3; ++i)
+        run.m_Lanes.push_back(LaneMark{Fixed::FromRaw(i * 65536 / 3), i % 5 - 2});
+    for (int i = 1; i < SongSeconds * 2; ++i)
+        run.m_Scores.push_back(ScoreMark{Fixed::FromRaw(i * 32768), i * 100});
+    run.m_Score = run.m_Scores.back().m_Score;
+    return RunFile::Write(song + ".run", run);
 }
 
 // Records the calls and rebuilds each drawable right before it is "drawn",
@@ -130,13 +149,18 @@ struct RaceBench
         if (m_Race)
             m_Race->Leave();
         std::remove((m_Song + ".trk").c_str());
+        std::remove((m_Song + ".run").c_str());
     }
 
-    bool Enter()
+    // A race of the song, against the ghost of a best run or without one.
+    bool Enter(bool ghost)
     {
+        std::remove((m_Song + ".run").c_str());
+        if (ghost && !WriteRun(m_Song))
+            return false;
         Race::Scene const scene{m_Root, m_SceneTransform, m_Interface->m_HudGroup,
                                 m_Interface->m_BigFontShader, m_Gui};
-        if (m_Song.empty() || !m_Race->Enter(scene, m_Song, nullptr))
+        if (m_Song.empty() || !m_Race->Enter(scene, m_Song, nullptr) || m_Race->GetGhost().HasRun() != ghost)
             return false;
         m_Tree->SetCamera(m_Race->GetCamera());
         // What a race shows only now and then (the energy bars, the flash, the
@@ -216,7 +240,8 @@ void BM_RaceFrame(benchmark::State& state)
         return;
     }
     RaceBench& bench = GetBench();
-    if (!bench.Enter())
+    bool const ghost = state.range(0) != 0;
+    if (!bench.Enter(ghost))
     {
         state.SkipWithError("the race could not be entered (run from the build's run folder)");
         return;
@@ -247,7 +272,7 @@ void BM_RaceFrame(benchmark::State& state)
             state.PauseTiming();
             g_Counting = false;
             bench.m_Race->Leave();
-            bench.Enter();
+            bench.Enter(ghost);
             for (int i = 0; i < 600; ++i)
                 bench.Frame();
             origin = bench.m_Race->GetTrack()->GetHighway()->GetOrigin();
@@ -264,6 +289,6 @@ void BM_RaceFrame(benchmark::State& state)
     state.counters["origin_moves"] = moves;
     bench.m_Race->Leave();
 }
-BENCHMARK(BM_RaceFrame);
+BENCHMARK(BM_RaceFrame)->ArgName("ghost")->Arg(0)->Arg(1);
 
 } // namespace

@@ -21,6 +21,8 @@ enum DrawLayer : int
     BackgroundLayer = 0,     // the title's pattern; the pickup ring
     InterfaceImageLayer = 1, // the interface image; the star field; the analysis bar's track
     ProgressBarLayer = 2,    // the analysis bar, over its track
+    RoadLayer = 6,           // the highway
+    GhostLayer = 7,          // the best run's ship: over the road, under the player's ship (layer 8)
     LanesLayer = 9,          // capsules and mines
     ShipLayer = 16,          // the ship's shadow
     BigFontLayer = 17,       // titles and the race's read-outs

@@ -41,7 +41,8 @@ MainApp::StateHandlers const MainApp::s_States[] = {
      "- How to Play -\n\nMove the ship using 'Left/Right' or 'A/B'.\n"
      "Skip 2 lanes by simultaneously pressing Left/A or Right/B.\n\n"
      "A blue capsule scores 100 points while a red mine takes 250.\n"
-     "A full energybar absorbs the points taken by red mine.",
+     "A full energybar absorbs the points taken by red mine.\n"
+     "Press 'X+Y' to show or hide your best run's ghost.",
      &MainApp::EnterPlay, &MainApp::UpdatePlay, &MainApp::LeavePlay},
     {"Hiscore",
      "- High Scores -\n\nTop 10 scores are shown for each song separately.\n\n"
@@ -117,6 +118,8 @@ bool MainApp::Init(int argc, char** argv)
     if (!settingsPath.empty())
         m_Settings.Load(settingsPath);
     ApplyPadSettings();
+    if (m_Settings.IsSet(GhostKey))
+        SetGhostShown(m_Settings.GetBool(GhostKey, true));
     if (m_AudioPlayer && m_Settings.IsSet(VolumeKey))
         m_AudioPlayer->SetVolume(m_Settings.GetInt(VolumeKey, m_AudioPlayer->GetVolume(), 0, 100));
 

@@ -126,6 +126,11 @@ public:
     static constexpr char WindowHeightKey[] = "window.height";
     static constexpr char FullScreenKey[] = "window.fullscreen";
     static constexpr char PadDeadZoneKey[] = "pad.deadzone";
+    static constexpr char GhostKey[] = "ghost";
+
+    // Whether the ghost of a song's best run rides along in the races (a
+    // setting of the player's; the race's X+Y flips it too).
+    void SetGhostShown(bool shown);
 
 private:
     typedef void (MainApp::*Handler)();
@@ -280,4 +285,5 @@ private:
     // Race.
     Velmora::Ptr<Velmora::AudioSource> m_Music;
     Velmora::Ptr<Race> m_Race;
+    bool m_GhostShown = true;
 };

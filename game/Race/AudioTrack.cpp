@@ -80,6 +80,8 @@ bool AudioTrack::InitShaders()
         }
         // The ribbon is seen from both sides.
         m_HighwayShader->SetCullingEnabled(false);
+        // Below the ghost of a best run, which writes no depth.
+        m_HighwayShader->SetLayer(Layout::RoadLayer);
         m_HighwayShader->SetName("HighwayShader");
     }
     // Capsules and mines are told apart by these two shaders, so a race

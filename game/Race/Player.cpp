@@ -2,6 +2,7 @@
 
 #include "Flow/DataPaths.h"
 #include "Flow/Layout.h"
+#include "Race/RaceColors.h"
 #include "Velmora/Import/ImportVSD.h"
 #include "Velmora/Scene/PolygonGeometry.h"
 #include "Velmora/Scene/SearchTree.h"
@@ -46,7 +47,7 @@ Player::Player() : m_Lane(0) {}
 
 Player::~Player() {}
 
-bool Player::Init(Group* parent)
+void Player::ResetMotion()
 {
     m_Speed = Fixed(0);
     m_LateralSpeed = Fixed(40);
@@ -58,15 +59,28 @@ bool Player::Init(Group* parent)
     m_BankTarget = Fixed(0);
     m_Bank = Fixed(0);
     m_ShakeUntil = Fixed(-1);
+}
 
-    if (!m_Model && !BuildShip())
+bool Player::Init(Group* parent)
+{
+    ResetMotion();
+    if (!m_Model && !BuildShip(false, nullptr))
         return false;
     m_CameraRig->SetParent(parent);
     m_Ship->SetParent(parent);
     return true;
 }
 
-bool Player::BuildShip()
+bool Player::InitGhost(Group* parent, Texture* shipTexture)
+{
+    ResetMotion();
+    if (!m_Model && !BuildShip(true, shipTexture))
+        return false;
+    m_Ship->SetParent(parent);
+    return true;
+}
+
+bool Player::BuildShip(bool ghost, Texture* shipTexture)
 {
     if (!m_Ship)
     {
@@ -87,7 +101,19 @@ bool Player::BuildShip()
     m_Model->SetTranslation(Vector3T<Fixed>(Fixed(0), Fixed::FromRaw(19660), Fixed(0)));
     m_Model->SetRotation(Vector3T<Fixed>(Fixed(0), Fixed(180), Fixed(0)));
 
-    m_ModelShader = CreateTexturedShader(DataPaths::Get(DataPaths::ShipTexture), false, Shader::BlendOpaque);
+    if (ghost)
+    {
+        // Blended without writing depth, before the player's ship: the ghost
+        // never covers it.
+        m_ModelShader = CreateColorShader(RaceColors::Ghost, false);
+        m_ModelShader->SetTexture(0, shipTexture);
+        m_ModelShader->SetBlendMode(Shader::BlendAlpha);
+        m_ModelShader->SetLayer(Layout::GhostLayer);
+    }
+    else
+    {
+        m_ModelShader = CreateTexturedShader(DataPaths::Get(DataPaths::ShipTexture), false, Shader::BlendOpaque);
+    }
     Array<Ptr<PolygonGeometry>> geometries;
     SearchTreeType<PolygonGeometry>(m_Model, geometries);
     for (Ptr<PolygonGeometry> const& geometry : geometries)
@@ -96,7 +122,8 @@ bool Player::BuildShip()
         geometry->SetStatic(0xFFFFFFFFu);
     }
 
-    AddShadow(m_Ship);
+    if (!ghost)
+        AddShadow(m_Ship);
     return true;
 }
 

@@ -2,7 +2,8 @@
 // The player's ship and the chase camera behind it. The ship rides the
 // highway on one of five sideways positions (lanes -2 ... 2) and rolls while
 // it changes lane; the race step (Race) places both every frame. The nodes
-// are built on the first race and kept for every later one.
+// are built on the first race and kept for every later one. The ghost of a
+// best run is a Player too, moved by the same rules, without the camera.
 #include "Velmora/Math/Fixed.h"
 #include "Velmora/Memory/Memory.h"
 #include "Velmora/Memory/Ptr.h"
@@ -10,6 +11,7 @@
 #include "Velmora/Scene/Group.h"
 #include "Velmora/Scene/LookTransform.h"
 #include "Velmora/Scene/Shader.h"
+#include "Velmora/Scene/Texture.h"
 #include "Velmora/Scene/Transform.h"
 
 class Player
@@ -26,6 +28,10 @@ public:
     // yet, then hangs the camera rig and the ship under `parent`. False (logged,
     // nothing attached) when the ship's scene cannot be read.
     bool Init(Velmora::Group* parent);
+    // The same for the ghost of a best run: the ship's model with the player's
+    // ship texture (shared), translucent in the ghost's tint and without a
+    // shadow, under `parent`; no camera rig.
+    bool InitGhost(Velmora::Group* parent, Velmora::Texture* shipTexture);
     // Takes the ship and the camera rig out of the scene; both are kept.
     void Exit();
     // The ship exists with its model.
@@ -48,5 +54,6 @@ public:
     Velmora::Fixed m_ShakeUntil;                 // song time until which the camera shakes after a mine
 
 private:
-    bool BuildShip();
+    void ResetMotion();
+    bool BuildShip(bool ghost, Velmora::Texture* shipTexture);
 };

@@ -7,6 +7,7 @@
 #include "Velmora/Scene/Material.h"
 #include "Velmora/Scene/ShaderHelpers.h"
 #include "Velmora/System/Logger.h"
+#include "Velmora/System/Platform.h"
 #include "Velmora/System/Random.h"
 
 using namespace Velmora;
@@ -64,7 +65,8 @@ float FadeComponent(float c, Fixed step)
 
 Race::Race()
     : m_Finished(false), m_Score(0), m_Energy(0), m_PerfectPicks(0), m_Streak(0),
-      m_PickupColor(0.0f, 0.0f, 0.0f, 0.0f), m_CapsulesCollected(0), m_MinesHit(0), m_Sounds(nullptr)
+      m_PickupColor(0.0f, 0.0f, 0.0f, 0.0f), m_CapsulesCollected(0), m_MinesHit(0), m_Sounds(nullptr),
+      m_HasTrackStamp(false)
 {
 }
 
@@ -98,7 +100,33 @@ bool Race::Enter(Scene const& scene, std::string const& songPath, AudioSource* m
     m_Finished = false;
     m_SongTime = Fixed(0);
     m_SongDuration = m_Track->GetHighway()->GetDuration();
+
+    TrackStamp track;
+    m_HasTrackStamp = RunFile::StampTrack(Platform::GetSongFilePath(songPath, ".trk", false), track);
+    LaneGroup const* lanes = m_Track->GetLanes();
+    m_Recorder.Begin(track, m_SongDuration, lanes->GetGoodCount() + lanes->GetBadCount());
+    if (m_HasTrackStamp)
+        m_Ghost.Enter(Platform::GetSongFilePath(songPath, ".run", false), track, scene.m_SceneRoot,
+                      m_Player->m_ModelShader ? m_Player->m_ModelShader->GetTexture(0) : nullptr);
+    else
+        m_Ghost.Leave();
+    ShowDifference();
     return true;
+}
+
+bool Race::SaveRun(std::string const& songPath) const
+{
+    if (!IsRecordingComplete())
+    {
+        Logger::Instance()
+            ->p("[W] ")
+            .p("Race: this race's recording is incomplete; the best run stays.")
+            .pLF();
+        return false;
+    }
+    BestRun run = m_Recorder.GetRun();
+    run.m_Score = m_Score;
+    return RunFile::Write(Platform::GetSongFilePath(songPath, ".run", true), run);
 }
 
 void Race::Start(U32 ticks)
@@ -109,6 +137,7 @@ void Race::Start(U32 ticks)
     // the last race left them (or nowhere) and the last race's time.
     if (!m_Finished && m_Player && m_Player->HasShip())
     {
+        m_Ghost.Follow(m_SongTime);
         Placement();
         CourseTime();
         m_Hud.ShowTime(m_Clock.GetMilliSeconds());
@@ -118,6 +147,7 @@ void Race::Start(U32 ticks)
 void Race::Leave()
 {
     m_PendingMiss = nullptr;
+    m_Ghost.Leave();
     if (m_Track)
         m_Track->Exit();
     if (m_Player)
@@ -195,10 +225,16 @@ bool Race::Step(U32 buttons, U32 prevButtons, Fixed deltaTime, U32 ticks)
     if (!m_Finished && m_Player)
     {
         LaneInput(pressed);
-        SidewaysMotion(deltaTime);
+        GhostInput(buttons, pressed);
+        m_Ghost.Follow(m_SongTime);
+        SidewaysMotion(*m_Player, deltaTime);
+        if (m_Ghost.HasRun())
+            SidewaysMotion(*m_Ghost.GetPlayer(), deltaTime);
         Placement();
         CourseTime();
         Collisions();
+        m_Recorder.Record(m_SongTime, m_Player->m_Lane, m_Score);
+        ShowDifference();
         m_Hud.ShowTime(m_Clock.GetMilliSeconds());
     }
 
@@ -244,9 +280,23 @@ void Race::LaneInput(U32 pressed)
         lane = 2;
 }
 
-void Race::SidewaysMotion(Fixed deltaTime)
+void Race::GhostInput(U32 buttons, U32 pressed)
 {
-    Player& p = *m_Player;
+    if ((buttons & GhostButtons) == GhostButtons && (pressed & GhostButtons) != 0)
+    {
+        m_Ghost.SetShown(!m_Ghost.IsShown());
+        ShowDifference();
+    }
+}
+
+void Race::ShowDifference()
+{
+    m_Hud.ShowDifference(m_Ghost.HasRun() && m_Ghost.IsShown(), GetScoreDifference());
+}
+
+// The ghost moves by the same rules as the player's ship.
+void Race::SidewaysMotion(Player& p, Fixed deltaTime)
+{
     HighwayGeometry const* highway = m_Track ? m_Track->GetHighway() : nullptr;
     Fixed const width = highway ? highway->GetWidth() : Fixed(10);
     // The outer positions lie further out than the obstacles' lanes.
@@ -325,6 +375,15 @@ void Race::Placement()
     p.m_Ship->SetTranslation(s0 + side);
     p.m_Ship->SetLookAt(s1 + side);
     p.m_Model->SetRotation(V3(Fixed(0), Fixed(180), p.m_Bank));
+    if (m_Ghost.HasRun())
+    {
+        Player& g = *m_Ghost.GetPlayer();
+        V3 const ghostSide = v0 * g.m_Offset;
+        g.m_Ship->SetUp(u0);
+        g.m_Ship->SetTranslation(s0 + ghostSide);
+        g.m_Ship->SetLookAt(s1 + ghostSide);
+        g.m_Model->SetRotation(V3(Fixed(0), Fixed(180), g.m_Bank));
+    }
 
     V3 const ahead = c1 - c0;
     V3 forward = ahead;

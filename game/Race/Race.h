@@ -10,17 +10,26 @@
 // when the state is left. The HUD, the fade overlay, the star field, the fog
 // and the effects are built on the first race and only shown and hidden
 // afterwards; the course is built anew for every race.
+//
+// Every race is recorded (lane and score changes, RunRecorder); the game keeps
+// the record as the song's best run when the race takes rank 1 (SaveRun). A
+// best run on file that was raced on the same track file rides along as a
+// ghost (Ghost), with the difference to its score in the HUD; X and Y pressed
+// together show or hide it.
 #include <string>
 
 #include "Race/AudioTrack.h"
+#include "Race/Ghost.h"
 #include "Race/PerfectEffect.h"
 #include "Race/PickupEffect.h"
 #include "Race/Player.h"
 #include "Race/RaceClock.h"
 #include "Race/RaceHud.h"
 #include "Race/SoundEffects.h"
+#include "Race/RunRecorder.h"
 #include "Race/Starfield.h"
 #include "Velmora/App/AudioSource.h"
+#include "Velmora/App/Input.h"
 #include "Velmora/Math/Fixed.h"
 #include "Velmora/Math/Vector.h"
 #include "Velmora/Memory/Memory.h"
@@ -49,6 +58,8 @@ public:
     };
 
     static constexpr int EnergyLevels = RaceHud::EnergyLevels; // energy 0 ... 5, one bar image each
+    // Pressed together (one of them newly), they show or hide the ghost.
+    static constexpr Velmora::U32 GhostButtons = Velmora::Input::ButtonX | Velmora::Input::ButtonY;
 
     static Race* Create() { return Velmora::NewObject<Race>(); }
 
@@ -60,7 +71,9 @@ public:
     // Sets up a race of the song: the course from songPath + ".trk" under the
     // scene root, the ship, on the first race the HUD, the fade, the star field,
     // the fog and the effects; then the scoring is reset and shown, the fade
-    // made transparent and hidden, and the clock set to 0. False (logged) when
+    // made transparent and hidden, and the clock set to 0. The recording starts
+    // empty, and the best run songPath + ".run", or its place in the user's data folder, rides along as the ghost when it
+    // was raced on this track file. False (logged) when
     // the course is not valid or the ship is missing; call Leave in any case.
     // `music` (may be null) receives the fade-out at the end.
     bool Enter(Scene const& scene, std::string const& songPath, Velmora::AudioSource* music);
@@ -75,6 +88,22 @@ public:
     // Takes the course and the ship out of the scene and hides the star field.
     // Safe after a failed Enter and when nothing was entered.
     void Leave();
+
+    // Replaces the best run of the song (songPath + ".run") with this race's
+    // recording, crash-safe; call it after the race when its score took rank 1
+    // of the song's table. False (logged) when the recording is incomplete or
+    // the run could not be written, which costs only the ghost.
+    bool SaveRun(std::string const& songPath) const;
+    BestRun const& GetRecording() const { return m_Recorder.GetRun(); }
+    bool IsRecordingComplete() const { return m_Recorder.IsComplete() && m_HasTrackStamp; }
+
+    // The ghost shown or hidden, for this race and the following ones (the
+    // buttons in the race flip it too).
+    void SetGhostShown(bool shown) { m_Ghost.SetShown(shown); }
+    bool IsGhostShown() const { return m_Ghost.IsShown(); }
+    Ghost const& GetGhost() const { return m_Ghost; }
+    // The current score minus the best run's at this song time.
+    int GetScoreDifference() const { return m_Score - m_Ghost.GetScore(); }
 
     // The rule for one obstacle the ship touched (a capsule or a mine), then the
     // score and energy read-outs; with null only the read-outs.
@@ -115,6 +144,7 @@ public:
     Velmora::Group* GetPlayHud() const { return m_Hud.GetGroup(); }
     Velmora::TextGeometry* GetScoreText() const { return m_Hud.GetScoreText(); }
     Velmora::TextGeometry* GetTimeText() const { return m_Hud.GetTimeText(); }
+    Velmora::TextGeometry* GetDifferenceText() const { return m_Hud.GetDifferenceText(); }
     Velmora::ImageGeometry* GetEnergyBar(int energy) const { return m_Hud.GetEnergyBar(energy); }
     Velmora::ImageGeometry* GetFade() const { return m_Hud.GetFade(); }
     Velmora::LookTransform* GetStarTransform() const { return m_StarTransform; }
@@ -129,7 +159,8 @@ private:
 
     // The steps of a frame, in their order.
     void LaneInput(Velmora::U32 pressed);
-    void SidewaysMotion(Velmora::Fixed deltaTime);
+    void GhostInput(Velmora::U32 buttons, Velmora::U32 pressed);
+    void SidewaysMotion(Player& p, Velmora::Fixed deltaTime);
     void Placement();
     void CourseTime();
     void Collisions();
@@ -137,6 +168,7 @@ private:
     bool CanStillBeTouched(Velmora::LookTransform const* capsule) const;
     void CountPendingMiss();
     void FadePickupColor(Velmora::Fixed deltaTime);
+    void ShowDifference();
     bool EndCheck(Velmora::U32 pressed);
 
     // The race.
@@ -165,6 +197,11 @@ private:
 
     // The HUD and the fade overlay.
     RaceHud m_Hud;
+
+    // This race's recording and the best run's ghost.
+    RunRecorder m_Recorder;
+    Ghost m_Ghost;
+    bool m_HasTrackStamp;
 
     // The race scene's decorations.
     Velmora::Ptr<Velmora::LookTransform> m_StarTransform;

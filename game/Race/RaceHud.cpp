@@ -39,6 +39,18 @@ void RaceHud::Build(Group* hudGroup, Shader* bigFontShader, Shader* guiShader)
     m_TimeText->SetAlignY(TextGeometry::AlignCenter);
     m_TimeText->SetShader(bigFontShader);
 
+    // Below the energy bar, clear of the other read-outs.
+    Ptr<Transform> differenceAt = Transform::Create();
+    differenceAt->SetParent(m_Group);
+    differenceAt->SetTranslation(At(-152, 80));
+    m_DifferenceText = TextGeometry::Create();
+    m_DifferenceText->SetParent(differenceAt);
+    m_DifferenceText->SetAlignX(TextGeometry::AlignStart);
+    m_DifferenceText->SetAlignY(TextGeometry::AlignCenter);
+    m_DifferenceText->SetShader(bigFontShader);
+    m_DifferenceText->SetText("0");
+    m_DifferenceText->m_Enabled = 0;
+
     for (int i = 0; i < EnergyLevels; ++i)
     {
         Ptr<ImageGeometry> bar = ImageGeometry::Create();
@@ -87,6 +99,20 @@ void RaceHud::ShowScoring(int score, int energy)
         if (m_EnergyBar[i])
             m_EnergyBar[i]->m_Enabled = i == energy ? 1 : 0;
     }
+}
+
+void RaceHud::ShowDifference(bool shown, int difference)
+{
+    if (!m_DifferenceText)
+        return;
+    m_DifferenceText->m_Enabled = shown ? 1 : 0;
+    // The text is set only when it changes, so a race frame does not rebuild it.
+    if (!shown || difference == m_Difference)
+        return;
+    m_Difference = difference;
+    char text[16];
+    std::snprintf(text, sizeof(text), difference > 0 ? "+%d" : "%d", difference);
+    m_DifferenceText->SetText(text);
 }
 
 void RaceHud::ShowTime(unsigned long long milliSeconds)

@@ -1,8 +1,9 @@
 #pragma once
 // The race's read-outs over the picture: the score at the top left, the song
 // time at the top right in its frame, the energy bar below (one image per
-// level, the current one shown), and the fade to black over everything at the
-// end of the race. Built on the first race and kept for the next ones.
+// level, the current one shown), the difference to the best run's score below
+// the bar while a ghost rides along, and the fade to black over everything at
+// the end of the race. Built on the first race and kept for the next ones.
 #include "Velmora/Math/Vector.h"
 #include "Velmora/Memory/Ptr.h"
 #include "Velmora/Scene/Group.h"
@@ -23,6 +24,8 @@ public:
 
     // The score in five digits and the bar of the energy level.
     void ShowScoring(int score, int energy);
+    // The difference to the best run's score ("+300", "-250", "0"), or nothing.
+    void ShowDifference(bool shown, int difference);
     // The song time as minutes and seconds.
     void ShowTime(unsigned long long milliSeconds);
     // The fade hidden and transparent.
@@ -33,6 +36,7 @@ public:
     Velmora::Group* GetGroup() const { return m_Group; }
     Velmora::TextGeometry* GetScoreText() const { return m_ScoreText; }
     Velmora::TextGeometry* GetTimeText() const { return m_TimeText; }
+    Velmora::TextGeometry* GetDifferenceText() const { return m_DifferenceText; }
     // The bar of an energy level; null outside 0 … 5.
     Velmora::ImageGeometry* GetEnergyBar(int energy) const;
     Velmora::ImageGeometry* GetFade() const { return m_Fade; }
@@ -41,6 +45,8 @@ private:
     Velmora::Ptr<Velmora::Group> m_Group;
     Velmora::Ptr<Velmora::TextGeometry> m_ScoreText;
     Velmora::Ptr<Velmora::TextGeometry> m_TimeText;
+    Velmora::Ptr<Velmora::TextGeometry> m_DifferenceText;
+    int m_Difference = 0;
     Velmora::Ptr<Velmora::ImageGeometry> m_EnergyBar[EnergyLevels];
     Velmora::Ptr<Velmora::Shader> m_FadeShader;
     Velmora::Ptr<Velmora::ImageGeometry> m_Fade;

@@ -183,7 +183,7 @@ TEST_F(FontLayoutTest, HelpTextLinesFitTheScreen)
         "pressing "
         "Left/A or Right/B.\n\nA blue capsule scores 100 points while a red mine takes 250.\nA full "
         "energybar "
-        "absorbs the points taken by red mine.",
+        "absorbs the points taken by red mine.\nPress 'X+Y' to show or hide your best run's ghost.",
         "- High Scores -\n\nTop 10 scores are shown for each song separately.\n\nPress 'Up/Down' to select a "
         "character.\nPress 'Right/B' to move to the next position.\nPress 'Left/X' to move to the previous "
         "position.\nPress 'Menu' when finished.",

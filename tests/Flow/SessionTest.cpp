@@ -1,7 +1,8 @@
 // The scripted session that `scripts/run` plays without a display: the
 // title, the song selection, the analysis, a race that changes lanes, collects
-// capsules and hits mines, the name entry, the hiscore table, the title again
-// and the quit. Its button script and the frames of its stages live in
+// capsules and hits mines, the name entry, the hiscore table, the title again,
+// a second race of the song against the first one's ghost, its table and the
+// quit. Its button script and the frames of its stages live in
 // scripts/demo/ (session.replay, stages.txt), made by this test with
 // VELMORA_UPDATE_REFERENCES=1 from the songs listed in songs.txt.
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "GameSession.h"
+#include "Race/RunFile.h"
 #include "host/engine/ButtonScript.h"
 #include "tests/Support/ChildProgram.h"
 
@@ -95,8 +97,34 @@ std::map<std::string, int> ReadStages()
     return stages;
 }
 
-Names const SessionStates = {"Init",        "Splash", "Menu",    "SelSong", "Convert",
-                             "PlayPrepare", "Play",   "Hiscore", "Menu"};
+Names const SessionStates = {"Init",        "Splash",      "Menu",    "SelSong", "Convert",
+                             "PlayPrepare", "Play",        "Hiscore", "Menu",    "SelSong",
+                             "Convert",     "PlayPrepare", "Play",    "Hiscore", "Menu"};
+
+// The ship and the ghost of the race: the ghost settled a lane beside the
+// ship, or the ship covering part of it (their places across the road one to
+// two and a half units apart, in the same lane).
+bool GhostBeside(Race const& race)
+{
+    Player const* ghost = race.GetGhost().GetPlayer();
+    Player const& ship = *race.GetPlayer();
+    int const apart = race.GetGhost().GetLane() - ship.m_Lane;
+    return race.GetGhost().HasRun() && (apart == 1 || apart == -1) &&
+           ghost->m_Offset == ghost->m_TargetOffset && ship.m_Offset == ship.m_TargetOffset;
+}
+
+bool GhostBehind(Race const& race)
+{
+    Player const* ghost = race.GetGhost().GetPlayer();
+    Player const& ship = *race.GetPlayer();
+    if (!race.GetGhost().HasRun())
+        return false;
+    Velmora::Fixed apart = ghost->m_Offset - ship.m_Offset;
+    if (apart < Velmora::Fixed(0))
+        apart = -apart;
+    return race.GetGhost().HasRun() && race.GetGhost().GetLane() == ship.m_Lane &&
+           apart > Velmora::Fixed(1) && apart < Velmora::Fixed(2.5f);
+}
 
 // Plays the session with the test's own hands (the autopilot in the race) and
 // writes its button script and its stages.
@@ -163,6 +191,38 @@ void MakeSession(GameSession& game)
     stage("hiscores");
     press(Menu, 60);
     stage("title-again");
+
+    // The same song again, against the ghost of the first race: the ship
+    // waits on the middle lane until the ghost is seen beside it, then the
+    // autopilot steers until the ghost is seen behind it, and it waits again
+    // to the end.
+    press(Select, 20);
+    press(B, 0);
+    waitFor(MainApp::StatePlay);
+    buttons = 0;
+    bool beside = false;
+    bool behind = false;
+    for (int i = 0; i < 100000 && game.Game().GetState() == MainApp::StatePlay; ++i)
+    {
+        Race const& race = *game.Game().GetRace();
+        buttons = beside && !behind ? Autopilot::Buttons(race, buttons) : 0;
+        step(buttons);
+        if (game.Game().GetState() != MainApp::StatePlay || race.GetSongTime() < Velmora::Fixed(2))
+            continue;
+        if (!beside && GhostBeside(race))
+        {
+            beside = true;
+            stage("ghost-beside");
+        }
+        else if (beside && !behind && GhostBehind(race))
+        {
+            behind = true;
+            stage("ghost-behind");
+        }
+    }
+    wait(30);
+    press(Menu, 60);
+    stage("title-last");
     press(Menu, 0);
 
     std::ofstream script(DemoFile("session.replay"));
@@ -206,16 +266,31 @@ TEST(Session, TheScriptedSessionPlaysEveryStage)
     int capsules = 0;
     int mines = 0;
     std::vector<int> lanes;
+    // The races, told apart by their ghosts; the frames each showed its ghost
+    // beside and behind the ship.
+    int firstScore = 0;
+    int ghostFrames = 0;
+    std::map<int, bool> beside, behind;
     while (replay.Frame() && replay.FrameCount() < 100000)
     {
         MainApp& app = replay.Game();
-        stateAt[replay.FrameCount() - 1] = app.GetState();
+        int const frame = replay.FrameCount() - 1;
+        stateAt[frame] = app.GetState();
         if (app.GetState() == MainApp::StatePlay && app.GetRace())
         {
-            capsules = app.GetRace()->GetCapsulesCollected();
-            mines = app.GetRace()->GetMinesHit();
-            if (lanes.empty() || lanes.back() != app.GetRace()->GetLane())
-                lanes.push_back(app.GetRace()->GetLane());
+            Race const& race = *app.GetRace();
+            if (!race.GetGhost().HasRun())
+            {
+                capsules = race.GetCapsulesCollected();
+                mines = race.GetMinesHit();
+                firstScore = race.GetScore();
+                if (lanes.empty() || lanes.back() != race.GetLane())
+                    lanes.push_back(race.GetLane());
+                continue;
+            }
+            ghostFrames += race.IsGhostShown() && race.GetGhost().GetPlayer()->m_Ship->m_Enabled == 1;
+            beside[frame] = GhostBeside(race);
+            behind[frame] = GhostBehind(race);
         }
     }
     EXPECT_TRUE(replay.Game().IsQuitting());
@@ -228,19 +303,33 @@ TEST(Session, TheScriptedSessionPlaysEveryStage)
         {"title", MainApp::StateMenu},         {"songs", MainApp::StateSelSong},
         {"analysis", MainApp::StateConvert},   {"race", MainApp::StatePlay},
         {"name-entry", MainApp::StateHiscore}, {"hiscores", MainApp::StateHiscore},
-        {"title-again", MainApp::StateMenu}};
+        {"title-again", MainApp::StateMenu},   {"ghost-beside", MainApp::StatePlay},
+        {"ghost-behind", MainApp::StatePlay},  {"title-last", MainApp::StateMenu}};
     for (auto const& e : expected)
     {
         ASSERT_EQ(stages.count(e.first), 1u) << e.first;
         EXPECT_EQ(stateAt[stages.at(e.first)], e.second) << e.first;
     }
 
+    // The second race rode against the first one's ghost all the way, and the
+    // stages show it beside and behind the ship.
+    EXPECT_GT(ghostFrames, 60 * 30);
+    EXPECT_TRUE(beside[stages.at("ghost-beside")]);
+    EXPECT_TRUE(behind[stages.at("ghost-behind")]);
+
+    // The first race holds rank 1 as "ACE" and its run is the best run; the
+    // second scored less.
     std::string const song = ReadDemoSongs()[0].m_Path;
     std::vector<unsigned char> const table = TestSupport::ReadBytes(replay.Music(song + ".scr"));
-    ASSERT_EQ(table.size(), 4u + 8u + 20u);
-    EXPECT_EQ(std::string(table.begin() + 12, table.end()), "ACE                 ");
+    ASSERT_GE(table.size(), 4u + 8u + 20u);
+    EXPECT_EQ(std::string(table.begin() + 12, table.begin() + 32), "ACE                 ");
     int const score = table[4] | table[5] << 8 | table[6] << 16 | table[7] << 24;
-    EXPECT_EQ(score, replay.Game().GetScore());
+    EXPECT_EQ(score, firstScore);
+    EXPECT_LT(replay.Game().GetScore(), firstScore);
+    BestRun run;
+    ASSERT_TRUE(RunFile::Read(replay.Music(song + ".run"), run));
+    EXPECT_EQ(run.m_Score, firstScore);
+    EXPECT_GT(run.m_Lanes.size(), 3u);
 }
 
 // The same scripted session run twice by the program itself gives the same
@@ -307,7 +396,7 @@ TEST(Session, TheSameSessionTwiceGivesTheSameFramesLogAndTable)
     EXPECT_EQ(a.m_Log, b.m_Log);
     EXPECT_TRUE(a.m_Frames == b.m_Frames);
     EXPECT_EQ(a.m_Table, b.m_Table);
-    EXPECT_EQ(a.m_Table.size(), 32u);
+    EXPECT_GE(a.m_Table.size(), 32u);
 }
 } // namespace
 } // namespace FlowTest

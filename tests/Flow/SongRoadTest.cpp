@@ -1,6 +1,6 @@
 // The edges of a song's road through the states: the command-line song, the
 // browser's buttons, an abandoned or skipped analysis, hiscores looked at from
-// the browser, and races in a row.
+// the browser, races in a row, and the best run a race leaves for the next.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 
 #include "Flow/FrameBudget.h"
 #include "GameSession.h"
+#include "Race/RunFile.h"
 
 namespace FlowTest
 {
@@ -298,6 +299,64 @@ TEST(SongRoad, TwoRacesInARowReuseTheHudAndEachSavesItsOwnTable)
         // The table file exists after every race (also one without a score).
         EXPECT_TRUE(std::filesystem::exists(game.Music("one.ogg.scr")));
     }
+}
+
+// The race that takes rank 1 leaves its run beside the table; a lower score
+// leaves it as it is, and rides against it.
+TEST(SongRoad, ARaceTakingRankOneSavesItsRunAndALowerOneLeavesItAlone)
+{
+    GameSession game;
+    ASSERT_TRUE(WriteSong(game.Music("one.ogg"), 8.0, 124.0, 3));
+    ASSERT_TRUE(SelectInBrowser(game, "one.ogg"));
+    std::string const runPath = game.Music("one.ogg.run");
+
+    game.Press(B);
+    ASSERT_TRUE(game.RunUntil(MainApp::StatePlay, 500));
+    EXPECT_FALSE(game.Game().GetRace()->GetGhost().HasRun());
+    ASSERT_TRUE(game.RaceToTheEnd(800));
+    ASSERT_EQ(game.Game().GetState(), MainApp::StateHiscore);
+    int const best = game.Game().GetScore();
+    ASSERT_GT(best, 0) << "the first race should score";
+    EXPECT_EQ(game.Game().GetHiscores()->GetEditRow(), 0);
+    BestRun saved;
+    ASSERT_TRUE(RunFile::Read(runPath, saved));
+    EXPECT_EQ(saved.m_Score, best);
+    std::vector<unsigned char> const bytes = TestSupport::ReadBytes(runPath);
+    game.Press(Menu);
+    ASSERT_TRUE(game.RunUntil(MainApp::StateMenu, 5));
+
+    // The second race ends at once, with less.
+    game.Press(Select);
+    ASSERT_TRUE(game.RunUntil(MainApp::StateSelSong, 5));
+    game.Press(B);
+    ASSERT_TRUE(game.RunUntil(MainApp::StatePlay, 500));
+    EXPECT_TRUE(game.Game().GetRace()->GetGhost().HasRun());
+    game.Press(Menu);
+    ASSERT_TRUE(game.RunUntil(MainApp::StateHiscore, 400));
+    EXPECT_LT(game.Game().GetScore(), best);
+    EXPECT_EQ(TestSupport::ReadBytes(runPath), bytes);
+}
+
+// A best run that cannot be written costs the ghost only: the race and the
+// table go on as ever.
+TEST(SongRoad, ABestRunThatCannotBeWrittenCostsOnlyTheGhost)
+{
+    GameSession game;
+    ASSERT_TRUE(WriteSong(game.Music("one.ogg"), 8.0, 124.0, 3));
+    // A folder in the run's place: the rename over it fails.
+    std::filesystem::create_directories(game.Music("one.ogg.run") + "/x");
+    ASSERT_TRUE(SelectInBrowser(game, "one.ogg"));
+    game.Press(B);
+    ASSERT_TRUE(game.RunUntil(MainApp::StatePlay, 500));
+    game.Log().Clear();
+    ASSERT_TRUE(game.RaceToTheEnd(800));
+    ASSERT_EQ(game.Game().GetState(), MainApp::StateHiscore);
+    ASSERT_GT(game.Game().GetScore(), 0);
+    EXPECT_NE(game.Log().Text().find("failed to save the best run"), std::string::npos);
+    game.Press(Menu);
+    ASSERT_TRUE(game.RunUntil(MainApp::StateMenu, 5));
+    EXPECT_TRUE(std::filesystem::exists(game.Music("one.ogg.scr")));
+    EXPECT_TRUE(std::filesystem::is_directory(game.Music("one.ogg.run")));
 }
 } // namespace
 } // namespace FlowTest

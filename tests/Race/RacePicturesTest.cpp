@@ -139,3 +139,69 @@ TEST(RacePictures, StartCapsuleBurstAndFadeLookLikeTheirReferences)
     ExpectLike(picture, "race_fade.png");
     race->Leave();
 }
+
+// The ghost of a best run that went one lane to the right: beside the ship on
+// the middle lane, then behind it while the ship moves over into the ghost's
+// lane (the ship is always drawn over the ghost).
+TEST(RacePictures, TheGhostBesideAndBehindTheShipLookLikeTheirReferences)
+{
+    TestSupport::TempDir dir("sonavex-race-pictures");
+    std::string const song = dir.File("piece.ogg");
+    ASSERT_FALSE(TrackTest::MakeTrackFile(song, TrackTest::PieceSong(30, 7)).empty());
+    TestSupport::GameScene scene;
+    ASSERT_TRUE(scene.IsStarted());
+    {
+        // The best run, raced without a screen: one lane to the right.
+        RaceRun best;
+        ASSERT_TRUE(best.Enter(song));
+        for (int frame = 1; frame <= 240; ++frame)
+            best.Frame(frame == 30 ? Right : 0);
+        ASSERT_TRUE(best.GetRace().SaveRun(song));
+        best.GetRace().Leave();
+    }
+
+    App& app = scene.GetApp();
+    Interface& ui = scene.GetInterface();
+    ui.m_BackgroundGroup->m_Enabled = 0;
+    ui.m_HudGroup->m_Enabled = 1;
+    Ptr<Shader> gui = MakeGuiShader();
+    ASSERT_TRUE(gui);
+    Ptr<Race> race = Race::Create();
+    Race::Scene const where{app.GetSceneRoot(), app.GetSceneTransform(), ui.m_HudGroup, ui.m_BigFontShader,
+                            gui};
+    ASSERT_TRUE(race->Enter(where, song, nullptr));
+    ASSERT_TRUE(race->GetGhost().HasRun());
+    app.GetDrawTree()->SetCamera(race->GetCamera());
+    race->Start(System::GetSystemTimerTicks());
+    U32 previous = 0;
+    auto frame = [&](U32 buttons)
+    {
+        race->Step(buttons, previous, app.GetDeltaTime(), System::GetSystemTimerTicks());
+        previous = buttons;
+        return scene.DrawFrame();
+    };
+    Player const& ghost = *race->GetGhost().GetPlayer();
+    Player const& ship = *race->GetPlayer();
+
+    // 1: two seconds in, the ghost a lane to the right, settled.
+    std::string picture;
+    for (int i = 0; i < 120; ++i)
+        picture = frame(0);
+    EXPECT_EQ(race->GetGhost().GetLane(), 1);
+    EXPECT_EQ(ship.m_Lane, 0);
+    EXPECT_EQ(ghost.m_Offset, ghost.m_TargetOffset);
+    ExpectLike(picture, "race_ghost_beside.png");
+
+    // 2: the ship moves over to the ghost's lane and, four frames on, covers
+    // half of it.
+    for (int i = 0; i < 80; ++i)
+        picture = frame(0);
+    picture = frame(Right);
+    for (int i = 0; i < 3; ++i)
+        picture = frame(0);
+    Fixed const apart = ghost.m_Offset - ship.m_Offset;
+    EXPECT_GT(apart, Fixed(1));
+    EXPECT_LT(apart, Fixed(3));
+    ExpectLike(picture, "race_ghost_behind.png");
+    race->Leave();
+}

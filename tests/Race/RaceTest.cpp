@@ -816,8 +816,12 @@ TEST_F(RaceTestCase, EnterHangsTheRaceIntoTheSceneAndLeaveTakesItOut)
     EXPECT_EQ(race.GetFog()->m_Start, Fixed(50));
     EXPECT_EQ(race.GetFog()->m_End, Fixed(250));
     EXPECT_EQ(race.GetStarfield()->GetPrimitiveCount(), 200);
-    // The HUD's bars and frame, and the two read-outs' places.
-    EXPECT_EQ(race.GetPlayHud()->GetNumChildren(), 2 + Race::EnergyLevels + 1);
+    // The HUD's bars and frame, and the three read-outs' places (the
+    // difference to the best run hidden without one).
+    EXPECT_EQ(race.GetPlayHud()->GetNumChildren(), 3 + Race::EnergyLevels + 1);
+    EXPECT_EQ(race.GetDifferenceText()->GetParentTransform()->GetTranslation(),
+              Vector3T<Fixed>(Fixed(-152), Fixed(80), Fixed(0)));
+    EXPECT_EQ(race.GetDifferenceText()->m_Enabled, 0);
     EXPECT_EQ(race.GetScoreText()->GetParentTransform()->GetTranslation(),
               Vector3T<Fixed>(Fixed(-152), Fixed(111), Fixed(0)));
     EXPECT_EQ(race.GetTimeText()->GetParentTransform()->GetTranslation(),

@@ -1,6 +1,7 @@
 // State 8, Hiscore: the song's top-10 table. After a race a qualifying score
 // opens the name entry (Up/Down pick a character, Right/B/Select and Left/X
-// move) and Menu saves the table; from the song selection the table is only
+// move) and Menu saves the table (a race that takes rank 1 is saved at once as
+// the song's best run); from the song selection the table is only
 // shown, and Menu or X goes back there.
 #include "Flow/MainApp.h"
 
@@ -36,7 +37,9 @@ void MainApp::EnterHiscore()
     if (m_HiscoreFrom == State::Play)
     {
         m_HiscoreScreen.m_Table->SetStartName(m_Settings.GetString(NameKey, ""));
-        m_HiscoreScreen.m_Table->AddScore(m_Score);
+        // A race that takes rank 1 becomes the song's best run, for its ghost.
+        if (m_HiscoreScreen.m_Table->AddScore(m_Score) && m_HiscoreScreen.m_Table->GetEditRow() == 0 && m_Race)
+            m_Race->SaveRun(m_SongPath);
     }
     m_HiscoreScreen.m_Table->Refresh();
 }

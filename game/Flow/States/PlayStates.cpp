@@ -22,7 +22,10 @@ void MainApp::EnterPlayPrepare()
 void MainApp::EnterPlay()
 {
     if (!m_Race)
+    {
         m_Race = Race::Create();
+        m_Race->SetGhostShown(m_GhostShown);
+    }
     // The race's read-outs share the title screen's interface image.
     if (!m_GuiShader)
     {
@@ -52,6 +55,13 @@ void MainApp::EnterPlay()
     m_Race->Start(GetTicks());
 }
 
+void MainApp::SetGhostShown(bool shown)
+{
+    m_GhostShown = shown;
+    if (m_Race)
+        m_Race->SetGhostShown(shown);
+}
+
 void MainApp::UpdatePlay()
 {
     if (m_Race->Step(m_Buttons, m_PrevButtons, m_DeltaTime, GetTicks()))
@@ -64,6 +74,13 @@ void MainApp::LeavePlay()
     {
         m_Score = m_Race->GetScore();
         m_Race->Leave();
+        // The ghost shown or hidden in the race stays so, also in the next run.
+        if (m_Race->IsGhostShown() != m_GhostShown)
+        {
+            m_GhostShown = m_Race->IsGhostShown();
+            m_Settings.SetBool(GhostKey, m_GhostShown);
+            m_Settings.Save();
+        }
     }
     if (m_Music)
     {

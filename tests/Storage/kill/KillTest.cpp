@@ -1,10 +1,11 @@
-// sonavex-killtest: the game's two crash-safe writers, the track file of a
-// song's analysis and a song's hiscore table, are started again and again as
+// sonavex-killtest: the game's three crash-safe writers, the track file of a
+// song's analysis, a song's hiscore table and its best run, are started again and again as
 // a program of their own (sonavex-killwriter, beside this one) and killed with
 // SIGKILL at a random moment of the save. After every kill:
 //   - the track file is absent or whole: the bytes of an uninterrupted run,
 //     accepted by the track reader; a track file that was there stays there;
 //   - the hiscore file is the old table or the new one, byte for byte;
+//   - the best run is the old run or the new one, byte for byte, and read whole;
 //   - a temporary file left behind is never listed by the song browser, nor
 //     taken for a track file or a table, and the next save of the same file
 //     that runs to its end removes it.
@@ -14,7 +15,7 @@
 //
 //   sonavex-killtest [--kills N] [--seed S] [--keep]
 //
-// N kills in all, alternating between the two writers (default 1000). Exit
+// N kills in all, taking the three writers in turn (default 1000). Exit
 // status 0 when no file was ever torn, lost or mistaken.
 #include <fcntl.h>
 #include <poll.h>
@@ -44,6 +45,7 @@
 #include "KillWriters.h"
 #include "Menus/FileBrowser.h"
 #include "Menus/HiscoreTable.h"
+#include "Race/RunFile.h"
 #include "SongSynth.h"
 #include "Storage/DurableFile.h"
 #include "Velmora/Math/Fixed.h"
@@ -253,18 +255,20 @@ class KillSession
 public:
     KillSession(std::string const& writer, std::string const& folder, unsigned seed)
         : m_Writer(writer), m_Folder(folder), m_Music(folder + "/Music"), m_Song(m_Music + "/song.ogg"),
-          m_Track(m_Song + ".trk"), m_Table(m_Song + ".scr"), m_Random(seed)
+          m_Track(m_Song + ".trk"), m_Table(m_Song + ".scr"), m_Run(m_Song + ".run"), m_Random(seed)
     {
     }
 
     bool Prepare();
     void KillTrackWriter(int kill);
     void KillHiscoreWriter(int kill);
+    void KillRunWriter(int kill);
     void Finish();
     void Report() const;
 
 private:
     Bytes ExpectedTable(FileState const& old, int score, std::string const& name);
+    static Bytes ExpectedRun(int score);
     // Checks everything that must hold after any run; `path` is the file the
     // run wrote, `run` the run.
     void CheckFolder(std::string const& path, Run const& run);
@@ -281,16 +285,18 @@ private:
     std::string m_Song;
     std::string m_Track;
     std::string m_Table;
+    std::string m_Run;
     std::mt19937 m_Random;
     Bytes m_TrackBytes;
     Figures m_TrackFigures;
     Figures m_TableFigures;
+    Figures m_RunFigures;
     int m_NextScore = 1000;
     Ptr<FileBrowser> m_Browser;
     Ptr<Shader> m_FontShader;
-    // Temporaries of killed writers not yet removed, each with the file whose
-    // write left it (true: the track file).
-    std::map<std::string, bool> m_Stale;
+    // Temporaries of killed writers not yet removed, each with the figures of
+    // the file whose write left it.
+    std::map<std::string, Figures*> m_Stale;
 };
 
 double Median(std::vector<double> values)
@@ -333,7 +339,7 @@ bool KillSession::Prepare()
     m_Browser->SetPath(m_Music);
 
     // Uninterrupted saves: what a whole file holds, and how long a save takes.
-    std::vector<double> trackMs, tableMs;
+    std::vector<double> trackMs, tableMs, runMs;
     for (int i = 0; i < 5; ++i)
     {
         fs::remove(m_Track);
@@ -365,15 +371,27 @@ bool KillSession::Prepare()
             return false;
         }
         tableMs.push_back(save.m_SaveMs);
+
+        Run const best =
+            RunWriter(m_Writer, {"run", m_Run, std::to_string(score)}, m_Folder + "/logs/run.log", -1);
+        if (best.m_Status != 0 || !best.m_Done || GetState(m_Run).m_Bytes != ExpectedRun(score))
+        {
+            std::printf("the run writer failed or wrote another run (status %d); see %s/logs/run.log\n",
+                        best.m_Status, m_Folder.c_str());
+            return false;
+        }
+        runMs.push_back(best.m_SaveMs);
     }
     m_TrackFigures.m_SaveMs = Median(trackMs);
     m_TableFigures.m_SaveMs = Median(tableMs);
+    m_RunFigures.m_SaveMs = Median(runMs);
     // At least 1 ms: a kill needs some room to land in.
     m_TrackFigures.m_MaxDelayUs = std::max(1000L, static_cast<long>(m_TrackFigures.m_SaveMs * 1250.0));
     m_TableFigures.m_MaxDelayUs = std::max(1000L, static_cast<long>(m_TableFigures.m_SaveMs * 1250.0));
+    m_RunFigures.m_MaxDelayUs = std::max(1000L, static_cast<long>(m_RunFigures.m_SaveMs * 1250.0));
     std::printf("a whole track file: %zu bytes; a save takes (median of 5) %.2f ms for the track file, "
-                "%.2f ms for the hiscore table\n",
-                m_TrackBytes.size(), m_TrackFigures.m_SaveMs, m_TableFigures.m_SaveMs);
+                "%.2f ms for the hiscore table, %.2f ms for the best run\n",
+                m_TrackBytes.size(), m_TrackFigures.m_SaveMs, m_TableFigures.m_SaveMs, m_RunFigures.m_SaveMs);
     return true;
 }
 
@@ -391,6 +409,13 @@ Bytes KillSession::ExpectedTable(FileState const& old, int score, std::string co
     if (!table->Save() || !ReadFile(copy, bytes))
         Fail("the expected table could not be saved");
     return bytes;
+}
+
+// The run an uninterrupted save of the score writes.
+Bytes KillSession::ExpectedRun(int score)
+{
+    Array<U8> const bytes = RunFile::Encode(KillTest::MakeRun(score));
+    return Bytes(bytes.begin(), bytes.end());
 }
 
 Moment KillSession::GetMoment(Run const& run, std::string const& path, FileState const& before,
@@ -456,13 +481,15 @@ void KillSession::CheckTrack(FileState const& before, FileState const& after)
 
 void KillSession::CheckFolder(std::string const& path, Run const& run)
 {
-    bool const isTrack = path == m_Track;
-    std::map<std::string, bool> const staleBefore = m_Stale;
+    Figures* const written = path == m_Track   ? &m_TrackFigures
+                             : path == m_Table ? &m_TableFigures
+                                               : &m_RunFigures;
+    std::map<std::string, Figures*> const staleBefore = m_Stale;
     std::set<std::string> present;
     for (auto const& entry : fs::directory_iterator(m_Music))
     {
         std::string const name = entry.path().filename().string();
-        if (name == "song.ogg" || name == "song.ogg.trk" || name == "song.ogg.scr")
+        if (name == "song.ogg" || name == "song.ogg.trk" || name == "song.ogg.scr" || name == "song.ogg.run")
             continue;
         long const owner = DurableFile::GetTemporaryOwner(name);
         if (owner == 0)
@@ -472,11 +499,8 @@ void KillSession::CheckFolder(std::string const& path, Run const& run)
         }
         present.insert(name);
         // A temporary first seen after a run is that run's.
-        if (!IsAlive(owner) && m_Stale.emplace(name, isTrack).second)
-        {
-            Figures& figures = isTrack ? m_TrackFigures : m_TableFigures;
-            ++figures.m_TemporariesLeft;
-        }
+        if (!IsAlive(owner) && m_Stale.emplace(name, written).second)
+            ++written->m_TemporariesLeft;
     }
     // Temporaries removed since the last look: by a writer's clean-up.
     for (auto it = m_Stale.begin(); it != m_Stale.end();)
@@ -486,8 +510,7 @@ void KillSession::CheckFolder(std::string const& path, Run const& run)
             ++it;
             continue;
         }
-        Figures& figures = it->second ? m_TrackFigures : m_TableFigures;
-        ++figures.m_TemporariesRemoved;
+        ++it->second->m_TemporariesRemoved;
         it = m_Stale.erase(it);
     }
     // A save that ran to its end has removed every temporary of the folder
@@ -567,6 +590,35 @@ void KillSession::KillHiscoreWriter(int kill)
     CheckFolder(m_Table, run);
 }
 
+void KillSession::KillRunWriter(int kill)
+{
+    FileState const before = GetState(m_Run);
+    int const score = m_NextScore++;
+    Bytes const expected = ExpectedRun(score);
+    std::uniform_int_distribution<long> delay(0, m_RunFigures.m_MaxDelayUs);
+    long const delayUs = delay(m_Random);
+    Run const run =
+        RunWriter(m_Writer, {"run", m_Run, std::to_string(score)}, m_Folder + "/logs/run.log", delayUs);
+    if (!run.m_Ready)
+    {
+        Fail("kill " + std::to_string(kill) + ": the run writer never reached its save (status " +
+             std::to_string(run.m_Status) + ")");
+        return;
+    }
+    FileState const after = GetState(m_Run);
+    Count(m_RunFigures, GetMoment(run, m_Run, before, after), delayUs);
+    bool const isOld = after.m_Exists == before.m_Exists && after.m_Bytes == before.m_Bytes;
+    bool const isNew = after.m_Exists && after.m_Bytes == expected;
+    if (!isOld && !isNew)
+        Fail("kill " + std::to_string(kill) + ": the best run is neither the old run nor the new one (" +
+             std::to_string(after.m_Bytes.size()) + " bytes)");
+    // What the next race reads for its ghost.
+    BestRun read;
+    if (after.m_Exists && !RunFile::Read(m_Run, read))
+        Fail("the best run cannot be read");
+    CheckFolder(m_Run, run);
+}
+
 void KillSession::Finish()
 {
     // One more save of each, uninterrupted: nothing of the kills is left.
@@ -582,7 +634,13 @@ void KillSession::Finish()
     if (GetState(m_Table).m_Bytes != expected)
         Fail("the last save did not write the new table");
     CheckFolder(m_Table, save);
-    if (track.m_Status != 0 || save.m_Status != 0)
+    int const runScore = m_NextScore++;
+    Run const runSave =
+        RunWriter(m_Writer, {"run", m_Run, std::to_string(runScore)}, m_Folder + "/logs/run.log", -1);
+    if (GetState(m_Run).m_Bytes != ExpectedRun(runScore))
+        Fail("the last save did not write the new run");
+    CheckFolder(m_Run, runSave);
+    if (track.m_Status != 0 || save.m_Status != 0 || runSave.m_Status != 0)
         Fail("an uninterrupted save failed");
 }
 
@@ -610,6 +668,7 @@ void KillSession::Report() const
 {
     PrintFigures("track file", m_TrackFigures);
     PrintFigures("hiscore table", m_TableFigures);
+    PrintFigures("best run", m_RunFigures);
 }
 
 std::string GetOwnFolder()
@@ -640,9 +699,9 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (kills < 2)
+    if (kills < 3)
     {
-        std::printf("sonavex-killtest: at least 2 kills\n");
+        std::printf("sonavex-killtest: at least 3 kills\n");
         return 2;
     }
     std::string const writer = GetOwnFolder() + "/sonavex-killwriter";
@@ -664,10 +723,12 @@ int main(int argc, char** argv)
         {
             for (int kill = 0; kill < kills; ++kill)
             {
-                if (kill % 2 == 0)
+                if (kill % 3 == 0)
                     test.KillTrackWriter(kill);
-                else
+                else if (kill % 3 == 1)
                     test.KillHiscoreWriter(kill);
+                else
+                    test.KillRunWriter(kill);
             }
             test.Finish();
             test.Report();

@@ -7,6 +7,9 @@
 //   sonavex-killwriter hiscore TABLE.scr SCORE NAME
 //       loads the table, enters the score with the name and saves it
 //       (HiscoreTable::Save)
+//   sonavex-killwriter run SONG.run SCORE
+//       saves the best run made for the score (KillTest::MakeRun) as the
+//       race does when it takes rank 1 (RunFile::Write)
 //
 // "ready" goes to the standard output right before the save and "done" right
 // after it returned, so that the test can time its kill from the start of the
@@ -39,7 +42,8 @@ void Say(char const* line)
 
 int Usage()
 {
-    Say("usage: sonavex-killwriter track SONG.ogg [--reanalyse] | hiscore TABLE.scr SCORE NAME");
+    Say("usage: sonavex-killwriter track SONG.ogg [--reanalyse] | hiscore TABLE.scr SCORE NAME | "
+        "run SONG.run SCORE");
     return 2;
 }
 
@@ -72,6 +76,15 @@ int WriteHiscore(std::string const& path, int score, std::string const& name)
     Say("done");
     return saved ? 0 : 1;
 }
+
+int WriteRun(std::string const& path, int score)
+{
+    BestRun const run = KillTest::MakeRun(score);
+    Say("ready");
+    bool const saved = RunFile::Write(path, run);
+    Say("done");
+    return saved ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -88,6 +101,8 @@ int main(int argc, char** argv)
     }
     else if (std::strcmp(argv[1], "hiscore") == 0 && argc == 5)
         status = WriteHiscore(argv[2], std::atoi(argv[3]), argv[4]);
+    else if (std::strcmp(argv[1], "run") == 0 && argc == 4)
+        status = WriteRun(argv[2], std::atoi(argv[3]));
     else
         status = Usage();
     Fixed::ExitLookupTables();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Menus/HiscoreTable.h"
+#include "Race/RunFile.h"
 
 namespace KillTest
 {
@@ -27,5 +28,24 @@ inline void EnterScore(HiscoreTable& table, std::string const& path, int score, 
         }
         table.NextPosition();
     }
+}
+
+// The best run the writer saves for a score: a lane change and a score change
+// every few seconds of a race long enough that the file is more than a few
+// blocks of the card, all following from the score.
+inline BestRun MakeRun(int score)
+{
+    BestRun run;
+    run.m_Track.m_Length = 4104;
+    run.m_Track.m_Checksum = static_cast<Velmora::U32>(score) * 2654435761u;
+    run.m_Score = score;
+    int const changes = 500 + score % 1000;
+    for (int i = 0; i < changes; ++i)
+    {
+        Velmora::Fixed const time = Velmora::Fixed::FromRaw(i * 40000 + score % 977);
+        run.m_Lanes.push_back(LaneMark{time, (i + score) % 5 - 2});
+        run.m_Scores.push_back(ScoreMark{time, score * i / changes});
+    }
+    return run;
 }
 } // namespace KillTest
