@@ -1,5 +1,6 @@
 // What the game keeps between runs on a PC: the volume, the song selection's
-// folder and the name last entered, read back by the next run.
+// folder, the name last entered and the ghost's switch, read back by the next
+// run.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,7 +20,7 @@ bool RaceSelected(GameSession& game)
            game.RunUntil(MainApp::StateHiscore, 600);
 }
 
-TEST(KeptSettings, VolumeFolderAndNameLastFromOneRunToTheNext)
+TEST(KeptSettings, VolumeFolderNameAndGhostLastFromOneRunToTheNext)
 {
     TestSupport::TempDir config("sonavex-config");
     // A song folder of its own, named on the first run's command line.
@@ -37,7 +38,11 @@ TEST(KeptSettings, VolumeFolderAndNameLastFromOneRunToTheNext)
         game.Press(Down); // [sub]
         game.Press(B);
         game.Press(Down); // song.ogg
-        ASSERT_TRUE(RaceSelected(game));
+        game.Press(B);
+        ASSERT_TRUE(game.RunUntil(MainApp::StatePlay, 2000));
+        game.Press(Velmora::Input::ButtonX | Velmora::Input::ButtonY); // the ghost off
+        ASSERT_FALSE(game.Game().GetRace()->IsGhostShown());
+        ASSERT_TRUE(game.RaceToTheEnd() && game.RunUntil(MainApp::StateHiscore, 600));
         ASSERT_GE(game.Game().GetHiscores()->GetEditRow(), 0) << "the score enters the table";
         game.Press(Up); // A
         game.Press(Up); // B
@@ -49,6 +54,7 @@ TEST(KeptSettings, VolumeFolderAndNameLastFromOneRunToTheNext)
     std::string const kept = TestSupport::ReadText(config.File("sonavex/settings"));
     EXPECT_TRUE(TestSupport::HasLine(kept, "volume = 25")) << kept;
     EXPECT_TRUE(TestSupport::HasLine(kept, "name = B")) << kept;
+    EXPECT_TRUE(TestSupport::HasLine(kept, "ghost = 0")) << kept;
 
     // The next run starts in the folder the song selection was left in.
     GameSession game;
@@ -61,6 +67,7 @@ TEST(KeptSettings, VolumeFolderAndNameLastFromOneRunToTheNext)
     ASSERT_TRUE(game.RunUntil(MainApp::StateSelSong, 5));
     game.Press(Down); // song.ogg of the kept folder
     ASSERT_TRUE(RaceSelected(game));
+    EXPECT_FALSE(game.Game().GetRace()->IsGhostShown()) << "the ghost stays off";
     HiscoreTable const* table = game.Game().GetHiscores();
     ASSERT_GE(table->GetEditRow(), 0);
     EXPECT_EQ(table->GetEntries()[static_cast<std::size_t>(table->GetEditRow())].m_Name.substr(0, 2), "B ")
