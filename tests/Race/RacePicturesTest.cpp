@@ -45,6 +45,29 @@ void ExpectLike(std::string const& frame, std::string const& name)
     EXPECT_LE(d.m_Mean, 1.0) << name;
     EXPECT_LE(d.m_Max, 64) << name;
 }
+
+// Enters a race of the song on the game scene's screen as the game does (the
+// 3D scene and the HUD, the menus' background off) and starts its clock; null
+// (with a failure) when it cannot.
+Ptr<Race> StartOnScreen(TestSupport::GameScene& scene, std::string const& song)
+{
+    App& app = scene.GetApp();
+    Interface& ui = scene.GetInterface();
+    ui.m_BackgroundGroup->m_Enabled = 0;
+    ui.m_HudGroup->m_Enabled = 1;
+    Ptr<Shader> gui = MakeGuiShader();
+    Ptr<Race> race = Race::Create();
+    Race::Scene const where{app.GetSceneRoot(), app.GetSceneTransform(), ui.m_HudGroup, ui.m_BigFontShader,
+                            gui};
+    if (!gui || !race->Enter(where, song, nullptr))
+    {
+        ADD_FAILURE() << "the race of " << song << " cannot be entered";
+        return nullptr;
+    }
+    app.GetDrawTree()->SetCamera(race->GetCamera());
+    race->Start(System::GetSystemTimerTicks());
+    return race;
+}
 } // namespace
 
 TEST(RacePictures, StartCapsuleBurstAndFadeLookLikeTheirReferences)
@@ -56,18 +79,8 @@ TEST(RacePictures, StartCapsuleBurstAndFadeLookLikeTheirReferences)
     TestSupport::GameScene scene;
     ASSERT_TRUE(scene.IsStarted());
     App& app = scene.GetApp();
-    Interface& ui = scene.GetInterface();
-    // The race is the 3D scene and the HUD; the menus' background is off.
-    ui.m_BackgroundGroup->m_Enabled = 0;
-    ui.m_HudGroup->m_Enabled = 1;
-    Ptr<Shader> gui = MakeGuiShader();
-    ASSERT_TRUE(gui);
-    Ptr<Race> race = Race::Create();
-    Race::Scene const where{app.GetSceneRoot(), app.GetSceneTransform(), ui.m_HudGroup, ui.m_BigFontShader,
-                            gui};
-    ASSERT_TRUE(race->Enter(where, song, nullptr));
-    app.GetDrawTree()->SetCamera(race->GetCamera());
-    race->Start(System::GetSystemTimerTicks());
+    Ptr<Race> race = StartOnScreen(scene, song);
+    ASSERT_TRUE(race);
 
     // The first capsule on the middle lane, where the ship rides, and the last
     // capsule before it (passed on another lane, which ends any run).
@@ -161,18 +174,9 @@ TEST(RacePictures, TheGhostBesideAndBehindTheShipLookLikeTheirReferences)
     }
 
     App& app = scene.GetApp();
-    Interface& ui = scene.GetInterface();
-    ui.m_BackgroundGroup->m_Enabled = 0;
-    ui.m_HudGroup->m_Enabled = 1;
-    Ptr<Shader> gui = MakeGuiShader();
-    ASSERT_TRUE(gui);
-    Ptr<Race> race = Race::Create();
-    Race::Scene const where{app.GetSceneRoot(), app.GetSceneTransform(), ui.m_HudGroup, ui.m_BigFontShader,
-                            gui};
-    ASSERT_TRUE(race->Enter(where, song, nullptr));
+    Ptr<Race> race = StartOnScreen(scene, song);
+    ASSERT_TRUE(race);
     ASSERT_TRUE(race->GetGhost().HasRun());
-    app.GetDrawTree()->SetCamera(race->GetCamera());
-    race->Start(System::GetSystemTimerTicks());
     U32 previous = 0;
     auto frame = [&](U32 buttons)
     {
