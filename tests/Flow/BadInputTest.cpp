@@ -404,6 +404,28 @@ TEST(BadInput, AMusicFolderThatTakesNoFilesLeavesThemToTheDataFolder)
     }
 }
 
+// Makes the folder a small memory file system of this process's own mount
+// table (call it in a child); false where mounting is not allowed.
+bool MountSmallCard(std::string const& folder)
+{
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=2m") == 0;
+}
+
+// Fills the file system that holds `path` with a file of that name.
+bool FillCard(std::string const& path)
+{
+    std::vector<unsigned char> const block(4096, 0x55);
+    FILE* filler = std::fopen(path.c_str(), "wb");
+    if (!filler)
+        return false;
+    while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() && std::fflush(filler) == 0)
+    {
+    }
+    std::fclose(filler);
+    return true;
+}
+
 TEST(BadInput, AScoreAFullCardCannotTakeIsToldAndStillShown)
 {
     // The music folder is a small memory file system, filled up while the
@@ -412,10 +434,7 @@ TEST(BadInput, AScoreAFullCardCannotTakeIsToldAndStillShown)
         []
         {
             GameSession game;
-            std::string const music = game.File("Music");
-            if (::unshare(CLONE_NEWNS) != 0 ||
-                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                ::mount("tmpfs", music.c_str(), "tmpfs", 0, "size=2m") != 0)
+            if (!MountSmallCard(game.File("Music")))
                 return 77;
             if (!WriteSong(game.Music("song.ogg"), 6.0))
                 return 10;
@@ -432,16 +451,8 @@ TEST(BadInput, AScoreAFullCardCannotTakeIsToldAndStillShown)
             int const score = game.Game().GetScore();
             if (score <= 0)
                 return 18;
-            // Fill the card.
-            std::vector<unsigned char> const block(4096, 0x55);
-            FILE* filler = std::fopen(game.Music("filler").c_str(), "wb");
-            if (!filler)
+            if (!FillCard(game.Music("filler")))
                 return 11;
-            while (std::fwrite(block.data(), 1, block.size(), filler) == block.size() &&
-                   std::fflush(filler) == 0)
-            {
-            }
-            std::fclose(filler);
             game.Press(Menu);
             if (!game.RunUntil(MainApp::StateMenu, 5))
                 return 14;
@@ -464,6 +475,39 @@ TEST(BadInput, AScoreAFullCardCannotTakeIsToldAndStillShown)
     EXPECT_EQ(code, 0) << "10/11: set-up failed, 12: the game did not start, 13: no race to the hiscores, "
                           "14: not back at the title, 15: no notice, 16: no hiscores from the browser, "
                           "17: the score is not in the table, 18: the race scored nothing";
+}
+
+TEST(BadInput, ATrackAFullCardCannotTakeIsToldAndNothingIsLeft)
+{
+    int const code = RunInChild(
+        []
+        {
+            GameSession game;
+            if (!MountSmallCard(game.File("Music")))
+                return 77;
+            if (!WriteSong(game.Music("song.ogg"), 6.0))
+                return 10;
+            if (!FillCard(game.Music("filler")) || !game.Start())
+                return 11;
+            game.ReachMenu();
+            game.Press(Select);
+            game.RunUntil(MainApp::StateSelSong, 5);
+            game.Press(Down);
+            game.Press(B);
+            if (!game.RunUntil(MainApp::StateMenu, 2000) ||
+                game.EnteredStates() != Names{"Init", "Splash", "Menu", "SelSong", "Convert", "Menu"})
+                return 12;
+            if (game.Game().GetNotice()->GetText() != "Card is full: track not saved")
+                return 13;
+            for (auto const& entry : fs::directory_iterator(game.File("Music")))
+                if (entry.path().filename() != "song.ogg" && entry.path().filename() != "filler")
+                    return 14;
+            return 0;
+        });
+    if (code == 77)
+        GTEST_SKIP() << "no right to mount a memory file system here";
+    EXPECT_EQ(code, 0) << "10/11: set-up failed, 12: not back at the title after the analysis, 13: no "
+                          "notice, 14: a file was left on the card";
 }
 } // namespace
 } // namespace FlowTest
