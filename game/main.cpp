@@ -1,9 +1,6 @@
-// sonavex: the game program. Plays the songs of "./Music/" as races; a song
-// path on the command line is raced at once. Runs in the folder that holds
-// "Data/", "Music/" and the GL ES driver.
-#include <cstdlib>
-#include <cstring>
-
+// sonavex: the game program. Plays the songs of the music folder as races; a
+// song path on the command line is raced at once. Where its data, songs and
+// settings are found is the platform's to say (Flow/MainApp::Init).
 #include "Flow/MainApp.h"
 #include "Velmora/Memory/Memory.h"
 #include "Velmora/Memory/Ptr.h"
